@@ -1,0 +1,9 @@
+/* Umbrella header: the whole public C interface of libim_gem2. */
+#ifndef IM_GEM2_H
+#define IM_GEM2_H
+
+#include "im_gem2/export.h"
+#include "im_gem2/platform.h"
+#include "im_gem2/filter.h"
+
+#endif

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "im_gem2.h"
+
+extern "C" size_t img_c_layout(int which);
+
+TEST(CHeaders, GiveCTheSameRecordLayouts) {
+  EXPECT_EQ(img_c_layout(0), sizeof(FilterInstance));
+  EXPECT_EQ(img_c_layout(1), offsetof(FilterInstance, options));
+  EXPECT_EQ(img_c_layout(2), sizeof(InterpretStructure));
+  EXPECT_EQ(img_c_layout(3), offsetof(StatusBlock, inputMemory));
+  EXPECT_EQ(img_c_layout(4), sizeof(MemoryHandleHeader));
+  EXPECT_EQ(img_c_layout(5), sizeof(SharedLibRecord));
+  EXPECT_EQ(img_c_layout(6), sizeof(FilterEntry));
+}
