@@ -14,4 +14,9 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(4), sizeof(MemoryHandleHeader));
   EXPECT_EQ(img_c_layout(5), sizeof(SharedLibRecord));
   EXPECT_EQ(img_c_layout(6), sizeof(FilterEntry));
+  EXPECT_EQ(img_c_layout(7), sizeof(DriverHandle));
+  EXPECT_EQ(img_c_layout(8), offsetof(DriverHandle, table));
+  EXPECT_EQ(img_c_layout(9), sizeof(DrvPoint));
+  EXPECT_EQ(img_c_layout(10), sizeof(drvError));
+  EXPECT_EQ(img_c_layout(11), sizeof(DrvAlignment));
 }
