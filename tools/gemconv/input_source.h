@@ -1,0 +1,52 @@
+// The three ways a host hands a metafile to the filter: by file name, as a memory block in
+// the memory-stream convention, or through a stream procedure of the host's own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "filter_library.h"
+
+namespace gemconv {
+
+enum class InputMode { File, Memory, Stream };
+
+// The filter's input name field holds 8191 characters and its terminator.
+constexpr size_t kMaxInputName = 8191;
+
+class InputSource {
+ public:
+  InputSource(const FilterLibrary &filter, void *setup, std::string path, InputMode mode);
+  ~InputSource();
+  InputSource(const InputSource &) = delete;
+  InputSource &operator=(const InputSource &) = delete;
+
+  // Opens and checks the input; false with error() and exitCode() when it cannot be used.
+  bool prepare();
+  const std::string &error() const { return error_; }
+  int exitCode() const { return exitCode_; }
+
+  // Fills the host's structures for ImportFile and gives the name argument to pass.
+  const char *attach(InterpretStructure &interpret, StatusBlock &status);
+  // Undoes attach: the instance forgets the stream procedure.
+  void detach();
+
+  uint32_t size() const { return size_; }
+
+ private:
+  static intptr_t streamProcedure(void *stream, uint32_t op, void *data, uint32_t count);
+
+  const FilterLibrary &filter_;
+  void *setup_;
+  std::string path_;
+  InputMode mode_;
+  std::string error_;
+  int exitCode_ = 0;
+  FILE *file_ = nullptr;
+  uint32_t size_ = 0;
+  void *memory_ = nullptr;
+  bool streamAttached_ = false;
+};
+
+}  // namespace gemconv
