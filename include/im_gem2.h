@@ -6,5 +6,6 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/filter.h"
 #include "im_gem2/tavio.h"
+#include "im_gem2/sharedlib.h"
 
 #endif
