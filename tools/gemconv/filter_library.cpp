@@ -24,8 +24,11 @@ std::string defaultFilterPath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const auto candidate = self.parent_path().parent_path() / "lib" / "libim_gem2.so";
-    if (std::filesystem::exists(candidate, error)) return candidate.string();
+    // The installed layout first, then the build tree's (bin/ and lib/ side by side).
+    for (const char *relative : {GEMCONV_LIBDIR_FROM_BINDIR, "../lib"}) {
+      const auto candidate = (self.parent_path() / relative / "libim_gem2.so").lexically_normal();
+      if (std::filesystem::exists(candidate, error)) return candidate.string();
+    }
   }
   return "libim_gem2.so";
 }
