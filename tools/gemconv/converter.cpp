@@ -35,6 +35,7 @@ Converter::~Converter() {
 }
 
 int Converter::start() {
+  if (filter_) return filter_->loaded() && setup_ != nullptr ? kExitSuccess : kExitFailure;
   filter_.emplace(settings_.filterPath);
   if (!filter_->loaded()) {
     fail(filter_->error());
@@ -59,8 +60,8 @@ int Converter::convert(const std::string &input, const std::string &output, cons
     fail("device name too long: " + device);
     return kExitUsage;
   }
-  InputSource source(*filter_, setup_, input, settings_.input);
-  if (!source.prepare()) {
+  InputSource source(input, settings_.input);
+  if (!source.check()) {
     fail(source.error());
     return source.exitCode();
   }
@@ -69,6 +70,11 @@ int Converter::convert(const std::string &input, const std::string &output, cons
     fail(destination.error());
     return kExitOutput;
   }
+  if (int failed = start(); failed != kExitSuccess) return failed;
+  if (!source.load(*filter_)) {
+    fail(source.error());
+    return source.exitCode();
+  }
 
   StatusBlock status{};
   status.statusContext = reinterpret_cast<uintptr_t>(&reporter_);
@@ -76,7 +82,7 @@ int Converter::convert(const std::string &input, const std::string &output, cons
   InterpretStructure interpret{};
   interpret.setupHandle = setup_;
   interpret.statusBlock = &status;
-  const char *name = source.attach(interpret, status);
+  const char *name = source.attach(setup_, interpret, status);
 
   reporter_.begin(input);
   const int result = filter_->importFile(destination.driverPath().c_str(), device.c_str(), name, &interpret);

@@ -28,11 +28,14 @@ class Converter {
   Converter(const Converter &) = delete;
   Converter &operator=(const Converter &) = delete;
 
-  // 0 when the filter is loaded and an instance made; otherwise an exit code (error printed).
+  // 0 when the filter is loaded and an instance made (at the first call); otherwise an exit
+  // code (error printed).
   int start();
   // Converts one metafile into `output` with the driver's device `device`; returns an exit code.
   int convert(const std::string &input, const std::string &output, const std::string &device);
   bool cancelled() const { return reporter_.cancelRequested(); }
+  // False once loading the filter or making its instance failed.
+  bool usable() const { return !filter_ || (filter_->loaded() && setup_ != nullptr); }
 
  private:
   int explainFailure(const std::string &input, const std::string &device, int result);

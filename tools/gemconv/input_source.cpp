@@ -18,19 +18,18 @@ constexpr uint32_t kMemoryTrailer = 1 + 8;
 
 }  // namespace
 
-InputSource::InputSource(const FilterLibrary &filter, void *setup, std::string path, InputMode mode)
-    : filter_(filter), setup_(setup), path_(std::move(path)), mode_(mode) {
+InputSource::InputSource(std::string path, InputMode mode) : path_(std::move(path)), mode_(mode) {
   // A name the filter's field cannot hold whole is handed over as a stream instead.
   if (mode_ == InputMode::File && path_.size() > kMaxInputName) mode_ = InputMode::Stream;
 }
 
 InputSource::~InputSource() {
   detach();
-  if (memory_ != nullptr) filter_.globalFree(memory_);
+  if (memory_ != nullptr) filter_->globalFree(memory_);
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool InputSource::prepare() {
+bool InputSource::check() {
   file_ = std::fopen(path_.c_str(), "rb");
   if (file_ == nullptr) {
     error_ = "cannot open " + path_ + ": " + std::strerror(errno);
@@ -62,10 +61,14 @@ bool InputSource::prepare() {
   }
   size_ = static_cast<uint32_t>(length);
   std::rewind(file_);
-  if (mode_ != InputMode::Memory) return true;
+  return true;
+}
 
-  memory_ = filter_.globalAlloc(size_ + kMemoryTrailer);
-  auto *bytes = static_cast<unsigned char *>(filter_.globalLock(memory_));
+bool InputSource::load(const FilterLibrary &filter) {
+  filter_ = &filter;
+  if (mode_ != InputMode::Memory) return true;
+  memory_ = filter.globalAlloc(size_ + kMemoryTrailer);
+  auto *bytes = static_cast<unsigned char *>(filter.globalLock(memory_));
   if (bytes == nullptr || std::fread(bytes, 1, size_, file_) != size_) {
     error_ = memory_ == nullptr ? "out of memory reading " + path_ : "cannot read " + path_;
     exitCode_ = memory_ == nullptr ? kExitFailure : kExitInput;
@@ -75,7 +78,8 @@ bool InputSource::prepare() {
   return true;
 }
 
-const char *InputSource::attach(InterpretStructure &interpret, StatusBlock &status) {
+const char *InputSource::attach(void *setup, InterpretStructure &interpret, StatusBlock &status) {
+  setup_ = setup;
   interpret.inputSizeHint = size_;
   switch (mode_) {
     case InputMode::File:
@@ -85,7 +89,7 @@ const char *InputSource::attach(InterpretStructure &interpret, StatusBlock &stat
       return "";
     case InputMode::Stream:
       interpret.hostStreamContext = reinterpret_cast<uintptr_t>(file_);
-      filter_.escapeSetup(setup_, kEscapeStreamProcedure, 8, reinterpret_cast<void *>(&streamProcedure));
+      filter_->escapeSetup(setup_, kEscapeStreamProcedure, 8, reinterpret_cast<void *>(&streamProcedure));
       streamAttached_ = true;
       return path_.size() > kMaxInputName ? "" : path_.c_str();
   }
@@ -94,7 +98,7 @@ const char *InputSource::attach(InterpretStructure &interpret, StatusBlock &stat
 
 void InputSource::detach() {
   if (!streamAttached_) return;
-  filter_.escapeSetup(setup_, kEscapeStreamProcedure, 8, nullptr);
+  filter_->escapeSetup(setup_, kEscapeStreamProcedure, 8, nullptr);
   streamAttached_ = false;
 }
 

@@ -17,18 +17,21 @@ constexpr size_t kMaxInputName = 8191;
 
 class InputSource {
  public:
-  InputSource(const FilterLibrary &filter, void *setup, std::string path, InputMode mode);
+  InputSource(std::string path, InputMode mode);
   ~InputSource();
   InputSource(const InputSource &) = delete;
   InputSource &operator=(const InputSource &) = delete;
 
   // Opens and checks the input; false with error() and exitCode() when it cannot be used.
-  bool prepare();
+  bool check();
+  // Loads a memory input into a block of the filter's; false as check().
+  bool load(const FilterLibrary &filter);
   const std::string &error() const { return error_; }
   int exitCode() const { return exitCode_; }
 
-  // Fills the host's structures for ImportFile and gives the name argument to pass.
-  const char *attach(InterpretStructure &interpret, StatusBlock &status);
+  // Fills the host's structures for ImportFile (and hands a stream procedure to the
+  // instance `setup`); gives the name argument to pass.
+  const char *attach(void *setup, InterpretStructure &interpret, StatusBlock &status);
   // Undoes attach: the instance forgets the stream procedure.
   void detach();
 
@@ -37,8 +40,8 @@ class InputSource {
  private:
   static intptr_t streamProcedure(void *stream, uint32_t op, void *data, uint32_t count);
 
-  const FilterLibrary &filter_;
-  void *setup_;
+  const FilterLibrary *filter_ = nullptr;
+  void *setup_ = nullptr;
   std::string path_;
   InputMode mode_;
   std::string error_;

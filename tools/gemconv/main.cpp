@@ -148,7 +148,6 @@ int main(int argc, char **argv) {
   }
 
   Converter converter(line.settings);
-  if (int failed = converter.start(); failed != kExitSuccess) return failed;
   StatusReporter::installInterruptHandler();
 
   const std::string format = formatFor(line);
@@ -157,6 +156,7 @@ int main(int argc, char **argv) {
     const int result = converter.convert(input, outputFor(line, input, format), format);
     if (result != kExitSuccess && exitCode == kExitSuccess) exitCode = result;
     if (result == kExitCancelled || converter.cancelled()) return kExitCancelled;
+    if (!converter.usable()) break;  // the filter cannot be loaded: no other input can succeed
   }
   return exitCode;
 }
