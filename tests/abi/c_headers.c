@@ -14,11 +14,14 @@ size_t img_c_layout(int which) {
     case 4: return sizeof(MemoryHandleHeader);
     case 5: return sizeof(SharedLibRecord);
     case 6: return sizeof(FilterEntry);
-    case 7: return sizeof(DriverHandle);
-    case 8: return offsetof(DriverHandle, table);
-    case 9: return sizeof(DrvPoint);
-    case 10: return sizeof(drvError);
-    case 11: return sizeof(DrvAlignment);
+    case 7: return sizeof(StreamRecord);
+    case 8: return offsetof(StreamRecord, header);
+    case 9: return sizeof(OpenDescriptor);
+    case 50: return sizeof(DriverHandle);
+    case 51: return offsetof(DriverHandle, table);
+    case 52: return sizeof(DrvPoint);
+    case 53: return sizeof(drvError);
+    case 54: return sizeof(DrvAlignment);
     default: return 0;
   }
 }
