@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "im_gem2/driver_abi.h"
 #include "im_gem2/platform.h"
