@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "devices/device.h"
+#include "devices/svg/svg_device.h"
 #include "devices/trace_device.h"
 
 namespace img::devices {
@@ -20,6 +21,7 @@ std::unique_ptr<Device> make(const PictureState &state) {
 
 constexpr DeviceKind kDevices[] = {
     {"trace", make<TraceDevice>},
+    {"svg", make<SvgDevice>},
 };
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {

@@ -43,6 +43,10 @@ int16_t SvgDevice::closeWorkstation() {
   return output_.close() ? DRV_STATUS_OK : DRV_STATUS_OUTPUT_FAILED;
 }
 
+void SvgDevice::closeDriver() {
+  if (open_ && closeWorkstation() != DRV_STATUS_OK) fail(DRV_STATUS_OUTPUT_FAILED);
+}
+
 void SvgDevice::takePictureSettings() {
   const PictureState &s = state();
   picture_.setExtent({s.extent[0].x, s.extent[0].y}, {s.extent[1].x, s.extent[1].y});

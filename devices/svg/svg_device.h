@@ -19,6 +19,8 @@ class SvgDevice final : public Device {
 
   int16_t openWorkstation(const OpenRequest &request) override;
   int16_t closeWorkstation() override;
+  // A driver closed while the workstation is open still writes the picture.
+  void closeDriver() override;
 
   void fontList(int32_t count, const char *const *names) override;
   void scalingMode(int32_t mode, double factor) override;
