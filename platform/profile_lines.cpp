@@ -1,25 +1,54 @@
 #include "platform/profile_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "im_gem2/tavio.h"
 
 namespace img::platform {
 
+bool ProfileLineReader::refill() {
+  const int32_t got = tavRead(stream_, block_, kBlockSize);
+  next_ = 0;
+  end_ = got > 0 ? got : 0;
+  return end_ > 0;
+}
+
+bool ProfileLineReader::endOfData(size_t stored) {
+  ended_ = true;
+  // What came before the end is the last line, up to a NUL, as in the terminated text
+  // tavReadLine leaves.
+  piece_[stored] = '\0';
+  pieceLength_ = std::strlen(piece_);
+  return pieceLength_ > 0;
+}
+
 bool ProfileLineReader::nextPiece() {
   if (ended_) return false;
-  const int32_t got = tavReadLine(stream_, piece_, kProfilePieceLength);
-  if (got < 0) {
-    // The end of the data: what was stored before it is the last line.
-    ended_ = true;
-    piece_[kProfilePieceLength] = '\0';
-    pieceLength_ = std::strlen(piece_);
-    pieceFull_ = false;
-    return pieceLength_ > 0;
+  constexpr auto kMax = static_cast<size_t>(kProfilePieceLength);
+  size_t n = 0;
+  pieceFull_ = false;
+  while (n < kMax) {
+    if (next_ == end_ && !refill()) return endOfData(n);
+    // The run of line characters in the block, at most what the piece has room for.
+    const char *run = block_ + next_;
+    const char *limit = run + std::min(static_cast<size_t>(end_ - next_), kMax - n);
+    const char *stop = run;
+    while (stop < limit && *stop != '\n' && *stop != '\r') ++stop;
+    std::memcpy(piece_ + n, run, static_cast<size_t>(stop - run));
+    n += static_cast<size_t>(stop - run);
+    next_ += static_cast<int32_t>(stop - run);
+    if (stop == limit) continue;  // the block is used up, or the piece is full
+    ++next_;
+    if (*stop == '\n') break;
+    const int after = nextByte();
+    if (after < 0) return endOfData(n);  // a CR that ends the data ends the last line
+    if (after != '\n') --next_;          // it starts the next line
+    break;
   }
-  pieceLength_ = static_cast<size_t>(got);
-  piece_[pieceLength_] = '\0';  // a full piece comes back unterminated
-  pieceFull_ = got == kProfilePieceLength;
+  pieceFull_ = n == kMax;
+  piece_[n] = '\0';
+  pieceLength_ = n;
   return true;
 }
 

@@ -42,14 +42,15 @@ bool scanSection(const char *profile, const char *section, OnSectionStart onSect
       inSection = false;
       continue;
     }
-    CleanProfileLine(line, inSection ? img::platform::kCleanKeyLine : img::platform::kCleanHeader);
-    if (line[0] == '\0') continue;  // blank lines and comments
     if (!inSection) {
-      inSection = stricmp(line, wanted.get()) == 0;
+      // Blank lines and comments clean to nothing and so never start the section.
+      inSection = img::platform::cleanedHeaderEquals(line, wanted.get());
       if (inSection) onSectionStart();
-    } else if (onKeyLine(line)) {
-      break;
+      continue;
     }
+    CleanProfileLine(line, img::platform::kCleanKeyLine);
+    if (line[0] == '\0') continue;  // blank lines and comments
+    if (onKeyLine(line)) break;
   }
   INIclose(stream);
   return true;

@@ -64,3 +64,57 @@ char *TrimProfileText(char *text, int c) {
 }
 
 }  // namespace img::platform
+
+namespace img::platform {
+
+namespace {
+
+char foldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The characters the removal passes of CleanProfileLine keep, in order, for flags 0: CR, LF
+// and brackets go; a doubled quote (adjacent once CR and LF are gone) gives one quote, a lone
+// quote goes.
+class HeaderCharacters {
+ public:
+  explicit HeaderCharacters(const char *text) : at_(text) {}
+  int next() {
+    for (;;) {
+      const char c = *at_;
+      if (c == '\0') return -1;
+      ++at_;
+      if (c == '\r' || c == '\n' || c == '[' || c == ']') continue;
+      if (c != '"') return static_cast<unsigned char>(c);
+      const char *after = at_;
+      while (*after == '\r' || *after == '\n') ++after;
+      if (*after == '"') {
+        at_ = after + 1;
+        return '"';
+      }
+    }
+  }
+
+ private:
+  const char *at_;
+};
+
+}  // namespace
+
+bool cleanedHeaderEquals(const char *line, const char *wanted) {
+  HeaderCharacters characters(line);
+  int c = characters.next();
+  if (c == ';') return false;  // a comment line cleans to nothing
+  while (c == ' ') c = characters.next();
+  size_t matched = 0;
+  for (; c >= 0 && c != ';'; c = characters.next()) {
+    if (wanted[matched] == '\0') {
+      if (c != ' ') return false;  // only blanks, which are trimmed, may follow
+    } else if (foldCase(static_cast<char>(c)) == foldCase(wanted[matched])) {
+      ++matched;
+    } else {
+      return false;
+    }
+  }
+  return matched > 0 && wanted[matched] == '\0';
+}
+
+}  // namespace img::platform

@@ -23,3 +23,13 @@ char *CleanProfileLine(char *text, int32_t flags);
 char *TrimProfileText(char *text, int c);
 
 }  // namespace img::platform
+
+namespace img::platform {
+
+// Whether CleanProfileLine(line, kCleanHeader) would give a text equal to `wanted` (ASCII
+// case ignored, as stricmp compares) that is not empty; `wanted` is itself a cleaned text.
+// Decided in one pass over line without changing it, usually at its first character: the
+// lookups ask this of every line outside the section they look for.
+bool cleanedHeaderEquals(const char *line, const char *wanted);
+
+}  // namespace img::platform
