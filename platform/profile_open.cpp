@@ -55,7 +55,8 @@ void *openProfile(const char *name, uint32_t flags, char *openedPath, size_t cap
 extern "C" {
 
 void *INIopen(char *name, int32_t capacity, uint32_t flags) {
-  if (name == nullptr) return nullptr;
+  // An empty name is no file (and in INIDIR it would name the directory itself).
+  if (name == nullptr || name[0] == '\0') return nullptr;
   if (void *stream = tavOpen(name, nullptr, flags)) return stream;
   const char *directory = profileDirectory();
   if (directory == nullptr) return nullptr;

@@ -187,6 +187,8 @@ TEST(ProfileLocation, IniOpenAndGetProfileDirectoryTryInOppositeOrders) {
   EXPECT_STREQ(name, "only.ini");  // capacity 0: the name stays
   std::strcpy(name, "none.ini");
   EXPECT_EQ(INIopen(name, sizeof name, 0), nullptr);
+  name[0] = '\0';
+  EXPECT_EQ(INIopen(name, sizeof name, 0), nullptr);  // not the INIDIR directory itself
   INIclose(nullptr);
 
   char profile[IMG_PROFILE_PATH_SIZE] = "both.ini";
