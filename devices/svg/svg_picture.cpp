@@ -16,7 +16,9 @@ constexpr Rgb kDefaultColors[16] = {
     {0, 0, 127},     {0, 127, 127}, {127, 127, 0}, {127, 0, 127},
 };
 
-// Text metrics, in font sizes: the character height is the cap height.
+// Text metrics, in font sizes. The font size is the character height: GEM's heights measure
+// the character cell, as its line spacing shows, more than the capitals.
+constexpr double kFontSizePerHeight = 1.0;
 constexpr double kCapHeight = 0.72;
 constexpr double kTopLine = 0.8;
 constexpr double kBottomLine = 0.22;
@@ -513,7 +515,7 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   if (chars.empty()) return;
   const Attributes &a = attributes_;
   double height = a.characterHeight > 0 ? a.characterHeight : frame_.span() / 50;
-  double fontSize = height / kCapHeight;
+  double fontSize = height * kFontSizePerHeight;
   // The text's own frame: x along the base vector, y (downward) against the up vector.
   Vec base = vec(a.base), up = vec(a.up);
   if (length(base) == 0) base = {1, 0};
