@@ -359,7 +359,8 @@ void Picture::polymarker(std::span<const Point> points) {
   if (points.empty()) return;
   const Attributes &a = attributes_;
   MarkerShape shape = markerShape(a.markerType);
-  double size = a.markerSize > 0 ? a.markerSize : frame_.span() / 100;
+  // A marker stays visible however small its size: GEM's default size is one unit.
+  double size = a.markerSize > 0 ? std::max(static_cast<double>(a.markerSize), frame_.span() / 200) : frame_.span() / 100;
   double h = size / 2;
   double up = -h * frame_.ySign();  // "up" as seen on the page
   std::string d;
