@@ -19,6 +19,7 @@ std::unique_ptr<Device> make(const PictureState &state) {
   return std::make_unique<D>(state);
 }
 
+// A new device is a Device subclass and one row here.
 constexpr DeviceKind kDevices[] = {
     {"trace", make<TraceDevice>},
     {"svg", make<SvgDevice>},
