@@ -14,7 +14,6 @@ size_t img_c_layout(int which) {
     case 4: return sizeof(MemoryHandleHeader);
     case 5: return sizeof(SharedLibRecord);
     case 6: return sizeof(FilterEntry);
-    case 7: return offsetof(FileInformation, itemMask);
     case 7: return sizeof(StreamRecord);
     case 8: return offsetof(StreamRecord, header);
     case 9: return sizeof(OpenDescriptor);
@@ -23,6 +22,7 @@ size_t img_c_layout(int which) {
     case 52: return sizeof(DrvPoint);
     case 53: return sizeof(drvError);
     case 54: return sizeof(DrvAlignment);
+    case 60: return offsetof(FileInformation, itemMask);
     default: return 0;
   }
 }

@@ -14,7 +14,6 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(4), sizeof(MemoryHandleHeader));
   EXPECT_EQ(img_c_layout(5), sizeof(SharedLibRecord));
   EXPECT_EQ(img_c_layout(6), sizeof(FilterEntry));
-  EXPECT_EQ(img_c_layout(7), offsetof(FileInformation, itemMask));
   EXPECT_EQ(img_c_layout(7), sizeof(StreamRecord));
   EXPECT_EQ(img_c_layout(8), offsetof(StreamRecord, header));
   EXPECT_EQ(img_c_layout(9), sizeof(OpenDescriptor));
@@ -23,4 +22,5 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(52), sizeof(DrvPoint));
   EXPECT_EQ(img_c_layout(53), sizeof(drvError));
   EXPECT_EQ(img_c_layout(54), sizeof(DrvAlignment));
+  EXPECT_EQ(img_c_layout(60), offsetof(FileInformation, itemMask));
 }
