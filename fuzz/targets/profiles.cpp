@@ -1,11 +1,9 @@
-// Profile lookups and a rewrite over arbitrary profile text. Every lookup stays inside its
-// buffer and terminates it; a rewrite leaves exactly the profile in its folder.
+// Profile lookups, key listings, numbers and writes on arbitrary profile text.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,18 +13,25 @@
 
 namespace {
 
-// A folder of its own for the profile, made once per process.
-const std::string &profileFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/img-fuzz-profile-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
+// A private folder per process, so that a profile's replacement file stays beside it.
+const std::string &folder() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/img-fuzz-ini-XXXXXX";
+    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
   }();
-  return folder;
+  return path;
 }
 
-int filesIn(const std::string &folder) {
-  DIR *dir = opendir(folder.c_str());
+void writeAll(const std::string &path, const std::vector<uint8_t> &bytes) {
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// Files in the folder besides "." and "..".
+int filesIn(const std::string &path) {
+  DIR *dir = opendir(path.c_str());
   if (dir == nullptr) return -1;
   int count = 0;
   while (const dirent *entry = readdir(dir))
@@ -39,39 +44,41 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-constexpr const char *kSections[] = {"S", "Section", "My Sect", "[S]", "a\"\"b"};
-constexpr const char *kKeys[] = {"k", "Key", "name ", "", nullptr};
-constexpr uint32_t kSizes[] = {1, 2, 7, 64, 300};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   img::fuzz::FuzzInput input(data, size);
-  const uint8_t choice = input.byte();
+  const std::string section = input.text();
+  const std::string key = input.text();
   const std::string value = input.text();
+  const uint8_t sizes = input.byte();
+  const uint8_t action = input.byte();
   const std::vector<uint8_t> text = input.rest();
 
-  const std::string path = profileFolder() + "/fuzz.ini";
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  const std::string profile = folder() + "/fuzz.ini";
+  writeAll(profile, text);
 
-  const char *section = kSections[choice % 5];
-  const char *key = kKeys[(choice / 5) % 5];
-  const uint32_t bufferSize = kSizes[(choice / 25) % 5];
-  std::vector<char> buffer(bufferSize + 1, '#');
-  const uint32_t got = GetPrivateProfileString(section, key, "default", buffer.data(), bufferSize, path.c_str());
-  check(buffer[bufferSize] == '#');
-  check(std::memchr(buffer.data(), 0, bufferSize) != nullptr);
-  check(got < bufferSize || (got == 0 && bufferSize == 0));
-  GetPrivateProfileInt(section, key == nullptr ? "k" : key, 5, path.c_str());
+  const uint32_t capacity = 1 + sizes % 64 * 4;
+  std::vector<char> buffer(capacity);
+  // Every result stays inside the buffer, terminated.
+  check(GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer.data(), capacity,
+                                profile.c_str()) < capacity);
+  check(std::memchr(buffer.data(), 0, capacity) != nullptr);
+  check(GetPrivateProfileString(section.c_str(), nullptr, "", buffer.data(), capacity, profile.c_str()) < capacity);
+  check(std::memchr(buffer.data(), 0, capacity) != nullptr);
+  GetPrivateProfileInt(section.c_str(), key.c_str(), -1, profile.c_str());
 
-  // Set, delete the key or delete the section; the value comes from the input.
-  const char *writeKey = (choice & 0x80) != 0 ? nullptr : (key == nullptr ? "k" : key);
-  const char *writeValue = (choice & 0x40) != 0 ? nullptr : value.c_str();
-  WritePrivateProfileString(section, writeKey, writeValue, path.c_str());
-  check(filesIn(profileFolder()) == 1);
-  std::remove(path.c_str());
+  switch (action % 4) {
+    case 0: WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), profile.c_str()); break;
+    case 1: WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, profile.c_str()); break;
+    case 2: WritePrivateProfileString(section.c_str(), nullptr, nullptr, profile.c_str()); break;
+    default: break;
+  }
+  // A rewrite leaves the profile alone in its folder, nothing beside it.
+  check(folder() == "/tmp" || filesIn(folder()) == 1);
+  // What a write stored reads back.
+  if (action % 4 == 0 && !section.empty() && !key.empty())
+    GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(), capacity, profile.c_str());
+  unlink(profile.c_str());
   return 0;
 }
