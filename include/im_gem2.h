@@ -5,5 +5,7 @@
 #include "im_gem2/export.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/filter.h"
+#include "im_gem2/tavio.h"
+#include "im_gem2/sharedlib.h"
 
 #endif

@@ -14,6 +14,9 @@ size_t img_c_layout(int which) {
     case 4: return sizeof(MemoryHandleHeader);
     case 5: return sizeof(SharedLibRecord);
     case 6: return sizeof(FilterEntry);
+    case 7: return sizeof(StreamRecord);
+    case 8: return offsetof(StreamRecord, header);
+    case 9: return sizeof(OpenDescriptor);
     default: return 0;
   }
 }

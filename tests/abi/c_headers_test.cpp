@@ -14,4 +14,7 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(4), sizeof(MemoryHandleHeader));
   EXPECT_EQ(img_c_layout(5), sizeof(SharedLibRecord));
   EXPECT_EQ(img_c_layout(6), sizeof(FilterEntry));
+  EXPECT_EQ(img_c_layout(7), sizeof(StreamRecord));
+  EXPECT_EQ(img_c_layout(8), offsetof(StreamRecord, header));
+  EXPECT_EQ(img_c_layout(9), sizeof(OpenDescriptor));
 }

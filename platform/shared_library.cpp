@@ -1,0 +1,58 @@
+// Loading, looking into and releasing filter and driver libraries.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "im_gem2/sharedlib.h"
+
+namespace {
+
+constexpr size_t kLibraryNameCapacity = 260;  // a loaded filter's "szDLLName" buffer
+
+using LoadPointersFunction = void (*)(SharedLibRecord *);
+using UnloadFunction = int16_t (*)(SharedLibRecord *);
+
+}  // namespace
+
+extern "C" {
+
+SharedLibRecord *UnxLoadSharedLib(const char *path) {
+  if (path == nullptr) return nullptr;
+  auto *record = static_cast<SharedLibRecord *>(std::calloc(1, sizeof(SharedLibRecord)));
+  if (record == nullptr) return nullptr;
+  record->handle = dlopen(path, RTLD_LAZY);
+  if (record->handle == nullptr) {
+    std::free(record);
+    return nullptr;
+  }
+  // The one entry taken from the dynamic symbol table: the one that hands out the others.
+  if (void *loadPointers = dlsym(record->handle, "fltLoadPointers"))
+    reinterpret_cast<LoadPointersFunction>(loadPointers)(record);
+  if (auto *nameBuffer = static_cast<char *>(UnxGetProcAddr(record, "szDLLName"))) {
+    const size_t length = std::strlen(path);
+    if (length < kLibraryNameCapacity) std::memcpy(nameBuffer, path, length + 1);
+  }
+  return record;
+}
+
+void *UnxGetProcAddr(SharedLibRecord *record, const char *name) {
+  if (record == nullptr || name == nullptr || record->entryCount < 1 || record->entries == nullptr)
+    return nullptr;
+  for (int16_t i = 0; i < record->entryCount; ++i) {
+    const FilterEntry &entry = record->entries[i];
+    if (entry.name != nullptr && std::strcmp(entry.name, name) == 0) return entry.address;
+  }
+  return nullptr;
+}
+
+void UnxFreeSharedLib(SharedLibRecord *record) {
+  if (record == nullptr) return;
+  bool staysLoaded = false;
+  if (void *unload = UnxGetProcAddr(record, "UnLoadGDSF"))
+    staysLoaded = reinterpret_cast<UnloadFunction>(unload)(record) > 0;
+  if (!staysLoaded && record->handle != nullptr) dlclose(record->handle);
+  std::free(record);
+}
+
+}  // extern "C"

@@ -1,0 +1,49 @@
+// Converts metafiles through one loaded filter and one filter instance.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "filter_library.h"
+#include "input_source.h"
+#include "status_reporter.h"
+
+namespace gemconv {
+
+struct ConverterSettings {
+  std::string filterPath;
+  std::string profile;
+  std::string setting;
+  std::optional<int32_t> mode;
+  InputMode input = InputMode::File;
+  bool quiet = false;
+  bool progressBar = false;
+};
+
+class Converter {
+ public:
+  explicit Converter(const ConverterSettings &settings);
+  ~Converter();
+  Converter(const Converter &) = delete;
+  Converter &operator=(const Converter &) = delete;
+
+  // 0 when the filter is loaded and an instance made (at the first call); otherwise an exit
+  // code (error printed).
+  int start();
+  // Converts one metafile into `output` with the driver's device `device`; returns an exit code.
+  int convert(const std::string &input, const std::string &output, const std::string &device);
+  bool cancelled() const { return reporter_.cancelRequested(); }
+  // False once loading the filter or making its instance failed.
+  bool usable() const { return !filter_ || (filter_->loaded() && setup_ != nullptr); }
+
+ private:
+  int explainFailure(const std::string &input, const std::string &device, int result);
+
+  ConverterSettings settings_;
+  std::optional<FilterLibrary> filter_;
+  void *setup_ = nullptr;
+  StatusReporter reporter_;
+};
+
+}  // namespace gemconv

@@ -1,0 +1,128 @@
+#include "input_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "exit_codes.h"
+
+namespace gemconv {
+
+namespace {
+
+constexpr int32_t kEscapeStreamProcedure = 81;
+constexpr uint8_t kGemMarker = 0xFF;
+// Stream procedure operations.
+constexpr uint32_t kOpOpen = 1, kOpRead = 2, kOpWrite = 3, kOpSeek = 4, kOpClose = 5;
+// The memory-stream convention: the bytes, one 0xFF end marker, then zero bytes.
+constexpr uint32_t kMemoryTrailer = 1 + 8;
+
+}  // namespace
+
+InputSource::InputSource(std::string path, InputMode mode) : path_(std::move(path)), mode_(mode) {
+  // A name the filter's field cannot hold whole is handed over as a stream instead.
+  if (mode_ == InputMode::File && path_.size() > kMaxInputName) mode_ = InputMode::Stream;
+}
+
+InputSource::~InputSource() {
+  detach();
+  if (memory_ != nullptr) filter_->globalFree(memory_);
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool InputSource::check() {
+  file_ = std::fopen(path_.c_str(), "rb");
+  if (file_ == nullptr) {
+    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    exitCode_ = kExitInput;
+    return false;
+  }
+  unsigned char marker[2] = {};
+  const size_t got = std::fread(marker, 1, 2, file_);
+  if (std::ferror(file_)) {
+    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+    exitCode_ = kExitInput;
+    return false;
+  }
+  if (got < 2 || marker[0] != kGemMarker || marker[1] != kGemMarker) {
+    error_ = path_ + " is not a GEM metafile (it does not begin with the bytes FF FF)";
+    exitCode_ = kExitNotMetafile;
+    return false;
+  }
+  if (std::fseek(file_, 0, SEEK_END) != 0) {
+    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+    exitCode_ = kExitInput;
+    return false;
+  }
+  const long length = std::ftell(file_);
+  if (length < 0 || static_cast<unsigned long>(length) > INT32_MAX - kMemoryTrailer) {
+    error_ = path_ + " is too large for the filter (2 GB at most)";
+    exitCode_ = kExitInput;
+    return false;
+  }
+  size_ = static_cast<uint32_t>(length);
+  std::rewind(file_);
+  return true;
+}
+
+bool InputSource::load(const FilterLibrary &filter) {
+  filter_ = &filter;
+  if (mode_ != InputMode::Memory) return true;
+  memory_ = filter.globalAlloc(size_ + kMemoryTrailer);
+  auto *bytes = static_cast<unsigned char *>(filter.globalLock(memory_));
+  if (bytes == nullptr || std::fread(bytes, 1, size_, file_) != size_) {
+    error_ = memory_ == nullptr ? "out of memory reading " + path_ : "cannot read " + path_;
+    exitCode_ = memory_ == nullptr ? kExitFailure : kExitInput;
+    return false;
+  }
+  bytes[size_] = kGemMarker;  // the rest of the block is zero
+  return true;
+}
+
+const char *InputSource::attach(void *setup, InterpretStructure &interpret, StatusBlock &status) {
+  setup_ = setup;
+  interpret.inputSizeHint = size_;
+  switch (mode_) {
+    case InputMode::File:
+      return path_.c_str();
+    case InputMode::Memory:
+      status.inputMemory = memory_;
+      return "";
+    case InputMode::Stream:
+      interpret.hostStreamContext = reinterpret_cast<uintptr_t>(file_);
+      filter_->escapeSetup(setup_, kEscapeStreamProcedure, 8, reinterpret_cast<void *>(&streamProcedure));
+      streamAttached_ = true;
+      return path_.size() > kMaxInputName ? "" : path_.c_str();
+  }
+  return path_.c_str();
+}
+
+void InputSource::detach() {
+  if (!streamAttached_) return;
+  filter_->escapeSetup(setup_, kEscapeStreamProcedure, 8, nullptr);
+  streamAttached_ = false;
+}
+
+intptr_t InputSource::streamProcedure(void *stream, uint32_t op, void *data, uint32_t count) {
+  auto *file = static_cast<FILE *>(stream);
+  switch (op) {
+    case kOpOpen:
+      if (file != nullptr) std::rewind(file);
+      return reinterpret_cast<intptr_t>(file);  // the stream value of the later calls
+    case kOpRead:
+      return file == nullptr ? -1 : static_cast<intptr_t>(std::fread(data, 1, count, file));
+    case kOpWrite:
+      return 0;  // the input is read-only
+    case kOpSeek: {
+      if (file == nullptr || data == nullptr || count > 2) return -1;
+      const int32_t offset = *static_cast<const int32_t *>(data);
+      if (std::fseek(file, offset, static_cast<int>(count)) != 0) return -1;
+      return static_cast<intptr_t>(std::ftell(file));
+    }
+    case kOpClose:
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace gemconv

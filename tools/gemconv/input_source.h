@@ -1,0 +1,55 @@
+// The three ways a host hands a metafile to the filter: by file name, as a memory block in
+// the memory-stream convention, or through a stream procedure of the host's own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "filter_library.h"
+
+namespace gemconv {
+
+enum class InputMode { File, Memory, Stream };
+
+// The filter's input name field holds 8191 characters and its terminator.
+constexpr size_t kMaxInputName = 8191;
+
+class InputSource {
+ public:
+  InputSource(std::string path, InputMode mode);
+  ~InputSource();
+  InputSource(const InputSource &) = delete;
+  InputSource &operator=(const InputSource &) = delete;
+
+  // Opens and checks the input; false with error() and exitCode() when it cannot be used.
+  bool check();
+  // Loads a memory input into a block of the filter's; false as check().
+  bool load(const FilterLibrary &filter);
+  const std::string &error() const { return error_; }
+  int exitCode() const { return exitCode_; }
+
+  // Fills the host's structures for ImportFile (and hands a stream procedure to the
+  // instance `setup`); gives the name argument to pass.
+  const char *attach(void *setup, InterpretStructure &interpret, StatusBlock &status);
+  // Undoes attach: the instance forgets the stream procedure.
+  void detach();
+
+  uint32_t size() const { return size_; }
+
+ private:
+  static intptr_t streamProcedure(void *stream, uint32_t op, void *data, uint32_t count);
+
+  const FilterLibrary *filter_ = nullptr;
+  void *setup_ = nullptr;
+  std::string path_;
+  InputMode mode_;
+  std::string error_;
+  int exitCode_ = 0;
+  FILE *file_ = nullptr;
+  uint32_t size_ = 0;
+  void *memory_ = nullptr;
+  bool streamAttached_ = false;
+};
+
+}  // namespace gemconv

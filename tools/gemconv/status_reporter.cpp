@@ -1,0 +1,102 @@
+#include "status_reporter.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "messages.h"
+
+namespace gemconv {
+
+namespace {
+
+constexpr int32_t kProgress = 0;
+constexpr int32_t kMessage = 1;
+constexpr int32_t kQuestion = 2;
+constexpr int32_t kError = 3;
+constexpr int32_t kProgressRange = -1;
+constexpr int32_t kStopQuestion = 61;
+// An import that takes longer than this gets a progress bar on a terminal.
+constexpr auto kProgressDelay = std::chrono::milliseconds(300);
+constexpr int kBarWidth = 30;
+
+volatile sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+  interrupted = 1;
+  signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+}  // namespace
+
+StatusReporter::StatusReporter(bool quiet, bool progressBar) : quiet_(quiet), progressBar_(progressBar) {}
+
+void StatusReporter::installInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool StatusReporter::cancelRequested() const { return interrupted != 0; }
+
+void StatusReporter::begin(const std::string &inputName) {
+  input_ = inputName;
+  errors_.clear();
+  started_ = std::chrono::steady_clock::now();
+}
+
+void StatusReporter::end() { clearProgress(); }
+
+int StatusReporter::callback(uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t, int32_t,
+                             int64_t *) {
+  auto *reporter = reinterpret_cast<StatusReporter *>(static_cast<uintptr_t>(context));
+  return reporter == nullptr ? 0 : reporter->onReport(kind, code, a);
+}
+
+int StatusReporter::onReport(int32_t kind, int32_t code, int32_t a) {
+  switch (kind) {
+    case kProgress:
+      if (code == kProgressRange) return 0;
+      drawProgress(a);
+      return cancelRequested() ? 1 : 0;  // non-zero asks to stop; question 61 confirms
+    case kQuestion:
+      return code == kStopQuestion && cancelRequested() ? 1 : 0;
+    case kMessage:
+      clearProgress();
+      if (!quiet_) std::fprintf(stderr, "gemconv: %s: note: %s\n", input_.c_str(), describeMessage(code).c_str());
+      return 0;
+    case kError:
+      clearProgress();
+      errors_.push_back(code);
+      if (!quiet_)
+        std::fprintf(stderr, "gemconv: %s: filter reports: %s\n", input_.c_str(), describeResult(code).c_str());
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void StatusReporter::drawProgress(int32_t percent) {
+  if (!progressBar_ || quiet_) return;
+  if (!barShown_ && std::chrono::steady_clock::now() - started_ < kProgressDelay) return;
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  const int filled = percent * kBarWidth / 100;
+  char bar[kBarWidth + 1];
+  for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kBarWidth] = '\0';
+  std::fprintf(stderr, "\r[%s] %3d%% %s", bar, static_cast<int>(percent), input_.c_str());
+  std::fflush(stderr);
+  barShown_ = true;
+}
+
+void StatusReporter::clearProgress() {
+  if (!barShown_) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  barShown_ = false;
+}
+
+}  // namespace gemconv

@@ -1,0 +1,46 @@
+// The host's side of the status protocol: messages and errors in words on standard error,
+// a progress bar on a terminal, and cancelling on Ctrl-C.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gemconv {
+
+class StatusReporter {
+ public:
+  StatusReporter(bool quiet, bool progressBar);
+
+  // Starts the reports of one input.
+  void begin(const std::string &inputName);
+  // Ends the reports of one input (clears the progress bar).
+  void end();
+
+  // Error codes (kind 3) received for the current input, in order.
+  const std::vector<int32_t> &errors() const { return errors_; }
+  bool cancelRequested() const;
+
+  // The status callback handed to the filter; the context is the reporter's address.
+  static int callback(uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t b, int32_t cls,
+                      int64_t *args);
+
+  // Installs the Ctrl-C handler: the first Ctrl-C asks the running import to stop, a second
+  // one ends the program.
+  static void installInterruptHandler();
+
+ private:
+  int onReport(int32_t kind, int32_t code, int32_t a);
+  void drawProgress(int32_t percent);
+  void clearProgress();
+
+  bool quiet_;
+  bool progressBar_;
+  bool barShown_ = false;
+  std::string input_;
+  std::vector<int32_t> errors_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace gemconv
