@@ -8,6 +8,7 @@
 #include "gem/colors.h"
 #include "gem/driver_ops.h"
 #include "gem/geometry.h"
+#include "gem/reports.h"
 #include "im_gem2/gem.h"
 #include "im_gem2/tavio.h"
 
