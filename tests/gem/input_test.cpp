@@ -112,9 +112,9 @@ int countRecords(const std::string &bytes) {
   };
   size_t at = 2 * static_cast<uint8_t>(bytes[2]);
   int records = 0;
-  while (at + 8 <= bytes.size()) {
+  while (at < bytes.size()) {
     ++records;
-    if (static_cast<uint8_t>(bytes[at]) == 0xFF) break;
+    if (static_cast<uint8_t>(bytes[at]) == 0xFF || at + 8 > bytes.size()) break;
     const int length = 4 * word(at + 2) + 2 * word(at + 4);
     at += 8 + static_cast<size_t>(length < 0 ? 0 : length);
   }

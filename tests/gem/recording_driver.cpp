@@ -89,12 +89,12 @@ void line(const char *name, const std::string &arguments = "") {
 template <typename... T>
 std::string join(const T &...parts) {
   std::string s;
-  ((s += (s.empty() ? "" : " ") + parts), ...);
+  ((s += (s.empty() || std::string(parts).empty() ? "" : " ") + std::string(parts)), ...);
   return s;
 }
 
 using V = void *;
-#define OP(slot, body) r.table[slot] = reinterpret_cast<void *>(+body)
+#define OP(slot, ...) r.table[slot] = reinterpret_cast<void *>(+__VA_ARGS__)
 
 void fillTable(Recorder &r) {
   OP(DRV_BEGIN_PICTURE, [](V, const char *n) { return line("beginPicture", text(n)), 0; });

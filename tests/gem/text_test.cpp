@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gem/import_harness.h"
 #include "support/gem_builder.h"
 
