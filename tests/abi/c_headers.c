@@ -17,6 +17,17 @@ size_t img_c_layout(int which) {
     case 7: return sizeof(StreamRecord);
     case 8: return offsetof(StreamRecord, header);
     case 9: return sizeof(OpenDescriptor);
+    case 50: return sizeof(DriverHandle);
+    case 51: return offsetof(DriverHandle, table);
+    case 52: return sizeof(DrvPoint);
+    case 53: return sizeof(drvError);
+    case 54: return sizeof(DrvAlignment);
     default: return 0;
   }
+}
+
+/* The report macros pad the values given to ten in C as well. */
+int img_c_report(void *instance, const char *text) {
+  return IMG_TAVGEN_ERROR(instance, 14) + IMG_MESSAGE(instance, 23, 1, text) +
+         IMG_ASK_YESNO(instance, 61, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
 }

@@ -17,4 +17,9 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(7), sizeof(StreamRecord));
   EXPECT_EQ(img_c_layout(8), offsetof(StreamRecord, header));
   EXPECT_EQ(img_c_layout(9), sizeof(OpenDescriptor));
+  EXPECT_EQ(img_c_layout(50), sizeof(DriverHandle));
+  EXPECT_EQ(img_c_layout(51), offsetof(DriverHandle, table));
+  EXPECT_EQ(img_c_layout(52), sizeof(DrvPoint));
+  EXPECT_EQ(img_c_layout(53), sizeof(drvError));
+  EXPECT_EQ(img_c_layout(54), sizeof(DrvAlignment));
 }

@@ -1,0 +1,115 @@
+// The status protocol with the host: the status gate, reports, the progress report with its
+// abort question, and the check the interpreter runs after every record.
+#include "driver/status_protocol.h"
+
+#include <cstdarg>
+
+#include "driver/driver_call.h"
+#include "im_gem2/driver.h"
+
+namespace {
+
+StatusCallback callbackOf(const FilterInstance *instance) {
+  if (instance == nullptr || instance->statusBlock == nullptr) return nullptr;
+  return instance->statusBlock->statusCallback;
+}
+
+// Collects the ten 8-byte values that follow the code and sends the report.
+int32_t sendReport(void *instance, int32_t code, int32_t kind, va_list values) {
+  int64_t block[IMG_MESSAGE_VALUES];
+  for (auto &value : block) value = va_arg(values, int64_t);
+  return err_hand(static_cast<FilterInstance *>(instance), code, kind, block);
+}
+
+}  // namespace
+
+namespace img::driver {
+
+void reportError(FilterInstance *instance, int code) { IMG_TAVGEN_ERROR(instance, code); }
+
+int pendingErrorCode(FilterInstance *instance) {
+  drvError record{};
+  return cgierror(instance, &record);
+}
+
+}  // namespace img::driver
+
+extern "C" {
+
+int CallGetSet_Status(StatusCallback callback, uint64_t context, int32_t kind, int32_t code,
+                      int32_t a, int32_t b, int32_t cls, int64_t *args) {
+  if (callback == nullptr) return 0;
+  const int answer = callback(context, kind, code, a, b, cls, args);
+  if (answer == 0) return 0;
+  if (kind != IMG_STATUS_PROGRESS || code != 0) return answer;
+  // A wish to stop: the answer to the question decides.
+  int64_t zeros[IMG_MESSAGE_VALUES] = {};
+  return callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros);
+}
+
+int err_hand(FilterInstance *instance, int32_t code, int32_t kind, int64_t *args) {
+  const StatusCallback callback = callbackOf(instance);
+  if (callback == nullptr) return 0;
+  const int answer = CallGetSet_Status(callback, instance->statusBlock->statusContext, kind, code,
+                                       0, 0, img::driver::classOfCode(code), args);
+  return answer != 0 ? IMG_RESULT_CANCELLED : 0;
+}
+
+int32_t(tavgen_error)(void *instance, int32_t code, ...) {
+  va_list values;
+  va_start(values, code);
+  const int32_t result = sendReport(instance, code, IMG_STATUS_ERROR, values);
+  va_end(values);
+  return result;
+}
+
+int32_t(ask_yesno)(void *instance, int32_t code, ...) {
+  va_list values;
+  va_start(values, code);
+  const int32_t result = sendReport(instance, code, IMG_STATUS_QUESTION, values);
+  va_end(values);
+  return result;
+}
+
+int32_t(message)(void *instance, int32_t code, ...) {
+  va_list values;
+  va_start(values, code);
+  const int32_t result = sendReport(instance, code, IMG_STATUS_MESSAGE, values);
+  va_end(values);
+  return result;
+}
+
+void set_err(FilterInstance *instance, int32_t code) {
+  if (instance != nullptr) instance->lastError = static_cast<uint32_t>(code);
+}
+
+int cgierror(FilterInstance *instance, drvError *record) {
+  drvError local{};
+  if (record == nullptr) record = &local;
+  uint32_t flag = 0;
+  img::driver::call<DRV_INQUIRE_ERROR>(instance, 1, &flag, record);
+  if (flag == 0) return 0;
+  // A negative number, widened with its sign, falls into the last row of the mapping.
+  return maperror(static_cast<uint32_t>(static_cast<int32_t>(record->errorNumber)),
+                  record->errorDetail);
+}
+
+int esc_chk(FilterInstance *instance) {
+  const StatusCallback callback = callbackOf(instance);
+  if (callback == nullptr) return 0;
+  const int answer = CallGetSet_Status(callback, instance->statusBlock->statusContext,
+                                       IMG_STATUS_PROGRESS, 0, instance->percentDone, 0, 0,
+                                       nullptr);
+  if (answer == 0) return 0;
+  instance->lastError = 0;
+  return IMG_RESULT_CANCELLED;
+}
+
+int chk_esc(FilterInstance *instance) {
+  if (esc_chk(instance) == IMG_RESULT_CANCELLED) return IMG_RESULT_CANCELLED;
+  const int code = img::driver::pendingErrorCode(instance);
+  if (code != 0) img::driver::call<DRV_RESET_ERROR>(instance);
+  return code;
+}
+
+}  // extern "C"

@@ -1,0 +1,19 @@
+// The bridge's internal helpers for reports and driver error checks.
+#pragma once
+
+#include <cstdint>
+
+#include "im_gem2/driver.h"
+
+namespace img::driver {
+
+// The class a report of `code` carries: 1, 2 or 0.
+int32_t classOfCode(int32_t code);
+
+// Reports `code` as an error to the host (kind 3, ten zero values); the answer is not used.
+void reportError(FilterInstance *instance, int code);
+
+// The error check after a driver operation: the code of a pending driver error, or 0.
+int pendingErrorCode(FilterInstance *instance);
+
+}  // namespace img::driver

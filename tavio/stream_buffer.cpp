@@ -1,0 +1,112 @@
+// The buffer of file and memory streams: filling it from the file, writing it back, growing
+// a memory block, and positioning the C stream underneath.
+#include <cstdint>
+#include <cstdio>
+
+#include "im_gem2/platform.h"
+#include "im_gem2/tavio.h"
+#include "tavio/stream_record.h"
+
+namespace tavio {
+
+int32_t fileLength(FILE *file) {
+  const int32_t noted = unxSeek(file, 0, SEEK_CUR);
+  const int32_t end = unxSeek(file, 0, SEEK_END);
+  unxSeek(file, noted, SEEK_SET);
+  return end;
+}
+
+bool growMemoryBlock(StreamRecord &r, int64_t newLimit) {
+  // The limit is an i32 index: a block that would outgrow it is refused, never wrapped.
+  if (newLimit < 0 || newLimit >= INT32_MAX) return false;
+  void *grown = GlobalReAlloc(r.buffer, static_cast<uint32_t>(newLimit + 1), 0);
+  if (grown == nullptr) return false;
+  r.buffer = grown;
+  *r.bufferAddress = GlobalLock(grown);
+  r.limit = static_cast<int32_t>(newLimit);
+  r.dirty = 0;
+  return true;
+}
+
+}  // namespace tavio
+
+using namespace tavio;
+
+extern "C" {
+
+int32_t unxSeek(FILE *file, int32_t offset, uint32_t whence) {
+  if (file == nullptr) return -1;
+  if (fseeko64(file, offset, static_cast<int>(whence)) != 0) return -1;
+  const int64_t position = ftello64(file);
+  // Offsets are 32-bit: a position past 2 GiB cannot be told and counts as a failure.
+  return position < 0 || position > INT32_MAX ? -1 : static_cast<int32_t>(position);
+}
+
+int32_t FillTavIOBuf(void *stream) {
+  if (stream == nullptr) return -1;
+  StreamRecord &r = *recordOf(stream);
+  if (r.next == kMemoryStreamMark) return 0;  // a memory block's end of data is `last`
+  if (r.file == nullptr || r.buffer == nullptr) return -1;
+  if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;  // the unwritten bytes are lost
+  const int32_t from = r.next;
+  if (!isSequentialFile(r) && unxSeek(r.file, from, SEEK_SET) < 0) {
+    r.error = -1;
+    return -1;
+  }
+  // The stream ends where its 32-bit offsets end.
+  const int64_t room = int64_t{INT32_MAX} - from;
+  const size_t wanted = room < TAV_BUFFER_SIZE ? static_cast<size_t>(room) : size_t{TAV_BUFFER_SIZE};
+  const size_t got = std::fread(bufferBytes(r), 1, wanted, r.file);
+  if (got < wanted && std::ferror(r.file)) {
+    std::clearerr(r.file);
+    r.error = -1;
+    return -1;
+  }
+  const auto count = static_cast<int32_t>(got);
+  r.pos = 0;
+  r.limit = kBufferLastIndex;
+  r.last = count - 1;
+  r.base = from;
+  r.next = from + count;
+  return count;
+}
+
+int32_t FlushTavIO(void *stream) {
+  if (stream == nullptr) return -1;
+  StreamRecord &r = *recordOf(stream);
+  if (r.next == kMemoryStreamMark) {
+    // Without an increment the block cannot grow: the write fails instead of looping.
+    if (r.growBy <= 0) return -1;
+    return growMemoryBlock(r, int64_t{r.limit} + r.growBy) ? 1 : -1;
+  }
+  if (r.dirty == 0) return 0;
+  if (r.file == nullptr || r.buffer == nullptr) return -1;
+  const bool sequential = isSequentialFile(r);
+  const int64_t pending = int64_t{r.last} + 1;
+  if (int64_t{r.base} + pending > INT32_MAX || (!sequential && unxSeek(r.file, r.base, SEEK_SET) < 0)) {
+    r.error = -1;
+    return -1;
+  }
+  const size_t written = std::fwrite(bufferBytes(r), 1, static_cast<size_t>(pending), r.file);
+  int32_t result;
+  if (static_cast<int64_t>(written) < pending) {
+    r.error = -1;
+    result = -1;
+  } else {
+    r.pos = 0;
+    r.last = -1;
+    r.limit = kBufferLastIndex;
+    r.dirty = 0;
+    r.base += static_cast<int32_t>(written);
+    r.next = r.base;
+    result = static_cast<int32_t>(written);
+  }
+  if (sequential) {
+    if (std::fflush(r.file) != 0) r.error = -1;  // keeps the order with other writers of a pipe
+  } else {
+    r.length = fileLength(r.file);
+  }
+  return result;
+}
+
+}  // extern "C"

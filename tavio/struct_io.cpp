@@ -1,0 +1,149 @@
+// Reading and writing arrays of structures described by a layout string. Fields lie packed
+// in the stream and at their natural alignment in memory, as a 64-bit C compiler places
+// them; each field item is one typed call.
+#include <cstdint>
+#include <cstring>
+
+#include "im_gem2/tavio.h"
+#include "tavio/struct_layout.h"
+
+using namespace tavio;
+
+namespace {
+
+// Memory offsets must stay below 2^32 - 1; anything further is refused.
+constexpr uint64_t kOffsetCeiling = 0xFFFFFFFFull;
+
+// Largest item count the writer accepts.
+constexpr uint64_t kMaxWriteCount = 0x0FFFFFFF;
+
+using Reader = int32_t (*)(void *, void *, uint32_t);
+using Writer = int32_t (*)(void *, const void *, uint32_t);
+
+Reader readerFor(char kind) {
+  switch (kind) {
+    case 'C': return tavReadChar;
+    case 'S': return tavReadShort;
+    case 'L': return tavReadLong;
+    case 'F': return tavReadFloat;
+    default: return tavReadDouble;
+  }
+}
+
+Writer writerFor(char kind) {
+  switch (kind) {
+    case 'C': return tavWriteChar;
+    case 'S': return tavWriteShort;
+    case 'L': return tavWriteLong;
+    case 'F': return tavWriteFloat;
+    default: return tavWriteDouble;
+  }
+}
+
+// Moves the memory offset to `alignment`, clearing the gap bytes it passes over.
+void alignClearing(unsigned char *base, uint64_t &offset, uint32_t alignment) {
+  const uint64_t aligned = alignUp(offset, alignment);
+  std::memset(base + offset, 0, static_cast<size_t>(aligned - offset));
+  offset = aligned;
+}
+
+// Where a field of `kind` starts: S only skips an odd byte (kept as it was); L, F and D
+// align to their size.
+uint64_t fieldStart(char kind, uint64_t offset) {
+  return kind == 'S' ? offset + (offset & 1) : kind == 'C' ? offset : alignUp(offset, unitSize(kind));
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t tavReadStruct(void *stream, const char *layout, void *destination, uint32_t count) {
+  if (layout == nullptr) return -1;
+  const uint32_t structAlignment = layoutAlignment(layout);
+  if (count == 0) return 0;
+  auto *base = static_cast<unsigned char *>(destination);
+  int32_t done = 0;
+  int32_t r = 1;
+  bool memoryOnly = false;
+  uint64_t offset = 0;
+  for (uint32_t structure = 0; structure < count && r > 0; ++structure) {
+    for (const char *p = layout; *p != 0 && r > 0;) {
+      const LayoutItem item = nextItem(p);
+      const uint32_t unit = unitSize(item.kind);
+      if (unit != 0) {
+        const uint64_t start = fieldStart(item.kind, offset);
+        const uint64_t end = start + item.count * unit;
+        if (end >= kOffsetCeiling) return -1;
+        if (item.kind != 'S') std::memset(base + offset, 0, static_cast<size_t>(start - offset));
+        if (!memoryOnly) r = readerFor(item.kind)(stream, base + start, static_cast<uint32_t>(item.count));
+        offset = end;
+        continue;
+      }
+      switch (item.kind) {
+        case 0: break;
+        case '{': alignClearing(base, offset, static_cast<uint32_t>(GetPadWidth(p - 1))); break;
+        case '(': {
+          alignClearing(base, offset, static_cast<uint32_t>(GetPadWidth(p - 1)));
+          uint64_t size = 0;
+          const char *close = measureUnion(p - 1, size);
+          if (offset + size >= kOffsetCeiling) return -1;
+          offset += size;  // the union's bytes stay as they were
+          p = *close == ')' ? close + 1 : close;
+          break;
+        }
+        case '[': memoryOnly = true; break;
+        case ']': memoryOnly = false; break;
+        case '}':
+        case ')':
+        case '|':
+        case 'P': break;
+        default: done = -1; break;  // outside the language: the call ends with 0
+      }
+    }
+    if (alignUp(offset, structAlignment) >= kOffsetCeiling) return -1;
+    alignClearing(base, offset, structAlignment);
+    ++done;
+  }
+  return r > 0 ? done : r;
+}
+
+int32_t tavWriteStruct(void *stream, const char *layout, const void *source, uint32_t count) {
+  if (layout == nullptr) return -1;
+  const uint32_t structAlignment = layoutAlignment(layout);
+  if (count == 0) return 0;
+  const auto *base = static_cast<const unsigned char *>(source);
+  int32_t done = 0;
+  int32_t r = 1;
+  bool memoryOnly = false;
+  uint64_t offset = 0;
+  for (uint32_t structure = 0; structure < count && r > 0; ++structure) {
+    for (const char *p = layout; *p != 0 && r > 0;) {
+      const LayoutItem item = nextItem(p);
+      const uint32_t unit = unitSize(item.kind);
+      if (unit != 0) {
+        if (item.count == 0 || item.count > kMaxWriteCount) return -1;
+        const uint64_t start = fieldStart(item.kind, offset);
+        const uint64_t end = start + item.count * unit;
+        if (end >= kOffsetCeiling) return -1;
+        if (!memoryOnly) r = writerFor(item.kind)(stream, base + start, static_cast<uint32_t>(item.count));
+        offset = end;
+        continue;
+      }
+      switch (item.kind) {
+        case 0: break;
+        case '{': offset = alignUp(offset, static_cast<uint32_t>(GetPadWidth(p - 1))); break;
+        case '[': memoryOnly = true; break;
+        case ']': memoryOnly = false; break;
+        case '}':
+        case '|': break;
+        default: done = -1; break;  // '(', ')', 'P' and anything else: the call ends with 0
+      }
+    }
+    offset = alignUp(offset, structAlignment);
+    if (offset >= kOffsetCeiling) return -1;
+    ++done;
+  }
+  return r > 0 ? done : r;
+}
+
+}  // extern "C"

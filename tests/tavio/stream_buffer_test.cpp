@@ -1,0 +1,166 @@
+// The 12288-byte buffer of file streams: write-back, read-ahead, seeks inside the buffer
+// without I/O, seeks past the length, and failures of the file underneath.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "im_gem2/tavio.h"
+#include "support/temp_dir.h"
+#include "tavio/stream_fixtures.h"
+
+using namespace img::test;
+
+namespace {
+
+std::string pattern(size_t n, size_t seed = 0) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i + seed) * 131 % 251);
+  return bytes;
+}
+
+TEST(StreamBuffer, WriteOfOneByteMoreThanTheBufferReachesTheFileInTwoSteps) {
+  TempDir dir;
+  std::string name = dir.file("out");
+  StreamGuard s(tavOpen(name.data(), nullptr, 1));
+  const std::string bytes = pattern(TAV_BUFFER_SIZE + 1);
+  EXPECT_EQ(tavWrite(s, bytes.data(), TAV_BUFFER_SIZE), TAV_BUFFER_SIZE);
+  EXPECT_EQ(std::filesystem::file_size(name), 0u);
+  EXPECT_EQ(tavWrite(s, bytes.data() + TAV_BUFFER_SIZE, 1), 1);
+  EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(TAV_BUFFER_SIZE));
+  EXPECT_EQ(recordOf(s).length, TAV_BUFFER_SIZE);  // refreshed by the flush
+  EXPECT_EQ(s.close(), 0);
+  EXPECT_EQ(readFile(name), bytes);
+}
+
+TEST(StreamBuffer, SeekInsideTheBufferReadsWrittenBytesWithoutIO) {
+  CountingFile file;
+  OpenDescriptor d = file.adopt();
+  StreamGuard s(tavOpen(nullptr, &d, TAV_OPEN_ADOPT));
+  const std::string bytes = pattern(100);
+  ASSERT_EQ(tavWrite(s, bytes.data(), 100), 100);
+  file.resetCounts();
+  EXPECT_EQ(tavSeek(s, 10, SEEK_SET), 10);
+  char back[90];
+  EXPECT_EQ(tavRead(s, back, 90), 90);
+  EXPECT_EQ(std::string(back, 90), bytes.substr(10));
+  EXPECT_EQ(tavSeek(s, -50, SEEK_CUR), 50);
+  EXPECT_EQ(tavSeek(s, 0, SEEK_CUR), 50);
+  EXPECT_EQ(file.reads + file.writes + file.seeks, 0);
+  EXPECT_EQ(s.close(), 0);
+  EXPECT_EQ(file.data, bytes);
+}
+
+TEST(StreamBuffer, ReadOnlySeeksStopAtTheLength) {
+  TempDir dir;
+  std::string name = dir.file("three");
+  writeFile(name, "abc");
+  StreamGuard f(tavOpen(name.data(), nullptr, 0));
+  EXPECT_EQ(tavSeek(f, 0, SEEK_CUR), 0);
+  EXPECT_EQ(tavSeek(f, 3, SEEK_SET), 3);
+  char c;
+  EXPECT_EQ(tavRead(f, &c, 1), 0);
+  EXPECT_EQ(recordOf(f).error, 0);
+  EXPECT_EQ(tavSeek(f, 4, SEEK_SET), -1);
+  EXPECT_EQ(recordOf(f).error, -1);
+  EXPECT_EQ(tavSeek(f, -1, SEEK_SET), -1);
+  EXPECT_EQ(tavSeek(f, 0, 7), -1);  // no such whence
+  EXPECT_EQ(tavSeek(f, -1, SEEK_END), 2);
+  EXPECT_EQ(tavRead(f, &c, 1), 1);
+  EXPECT_EQ(c, 'c');
+  EXPECT_EQ(tavCheckBuf(f, 3), 3);
+  EXPECT_EQ(tavCheckBuf(f, 4), 0);
+
+  // A writable stream may go past the end; the gap reads back as zeros once written.
+  StreamGuard w(tavOpen(name.data(), nullptr, 2));
+  EXPECT_EQ(tavSeek(w, 5, SEEK_SET), 5);
+  EXPECT_EQ(tavWrite(w, "Z", 1), 1);
+  EXPECT_EQ(w.close(), 0);
+  EXPECT_EQ(readFile(name), std::string("abc\0\0Z", 6));
+}
+
+TEST(StreamBuffer, ReadsAndWritesAcrossRefillsKeepEveryByte) {
+  TempDir dir;
+  std::string name = dir.file("big");
+  const std::string original = pattern(40000);
+  writeFile(name, original);
+  std::string expected = original;
+  StreamGuard s(tavOpen(name.data(), nullptr, 2));
+  // Reads of odd sizes across three refills.
+  std::string got;
+  std::vector<char> chunk(TAV_BUFFER_SIZE);
+  for (int32_t size : {1, 7, 4096, 12288, 5000, 999}) {
+    const int32_t n = tavRead(s, chunk.data(), size);
+    ASSERT_EQ(n, size);
+    got.append(chunk.data(), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, original.substr(0, got.size()));
+  // Writes at scattered places, some inside the buffer, some not.
+  struct Patch {
+    int32_t at;
+    int32_t size;
+  };
+  for (Patch p : {Patch{30000, 20}, Patch{100, 13000}, Patch{12280, 16}, Patch{39990, 20}, Patch{5, 3}}) {
+    const std::string bytes = pattern(static_cast<size_t>(p.size), 7);
+    ASSERT_EQ(tavSeek(s, p.at, SEEK_SET), p.at);
+    ASSERT_EQ(tavWrite(s, bytes.data(), p.size), p.size);
+    if (expected.size() < static_cast<size_t>(p.at + p.size)) expected.resize(static_cast<size_t>(p.at + p.size));
+    expected.replace(static_cast<size_t>(p.at), bytes.size(), bytes);
+  }
+  // Read everything back through the same stream, then from the file.
+  ASSERT_EQ(tavSeek(s, 0, SEEK_SET), 0);
+  std::string all(expected.size(), '\0');
+  EXPECT_EQ(tavRead(s, all.data(), static_cast<int32_t>(all.size())), static_cast<int32_t>(all.size()));
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(s.close(), 0);
+  EXPECT_EQ(readFile(name), expected);
+}
+
+TEST(StreamBuffer, ArgumentsOutOfRangeAndNullStreams) {
+  TempDir dir;
+  std::string name = dir.file("f");
+  writeFile(name, "abc");
+  StreamGuard s(tavOpen(name.data(), nullptr, 0));
+  char c;
+  EXPECT_EQ(tavRead(s, &c, 0), 0);
+  EXPECT_EQ(tavRead(s, &c, -1), -1);
+  EXPECT_EQ(tavWrite(s, "x", 0), 0);
+  EXPECT_EQ(tavWrite(s, "x", -5), 0);
+  EXPECT_EQ(tavRead(nullptr, &c, 1), 0);
+  EXPECT_EQ(tavWrite(nullptr, "x", 1), 0);
+  EXPECT_EQ(tavSeek(nullptr, 0, 0), -1);
+  EXPECT_EQ(tavClose(nullptr), -1);
+  EXPECT_EQ(tavCheckBuf(nullptr, 0), 0);
+  EXPECT_EQ(FillTavIOBuf(nullptr), -1);
+  EXPECT_EQ(FlushTavIO(nullptr), -1);
+  EXPECT_EQ(unxSeek(nullptr, 0, 0), -1);
+}
+
+TEST(StreamBuffer, FailuresOfTheFileSetTheErrorForGood) {
+  {
+    CountingFile file(pattern(100));
+    OpenDescriptor d = file.adopt();
+    StreamGuard s(tavOpen(nullptr, &d, TAV_OPEN_ADOPT));
+    file.failReads = true;
+    char got[10];
+    EXPECT_EQ(tavRead(s, got, 10), -1);
+    EXPECT_EQ(recordOf(s).error, -1);
+    file.failReads = false;
+    EXPECT_EQ(tavRead(s, got, 10), 10);  // the file recovered; the error stays
+    EXPECT_EQ(recordOf(s).error, -1);
+  }
+  {
+    CountingFile file;
+    OpenDescriptor d = file.adopt();
+    StreamGuard s(tavOpen(nullptr, &d, TAV_OPEN_ADOPT));
+    file.failWrites = true;
+    const std::string bytes = pattern(TAV_BUFFER_SIZE + 10);
+    EXPECT_EQ(tavWrite(s, bytes.data(), TAV_BUFFER_SIZE + 10), -1);
+    EXPECT_EQ(recordOf(s).error, -1);
+    EXPECT_EQ(tavWrite(s, "x", 1), 0);  // needs a flush, and the error is set
+    EXPECT_EQ(s.close(), -1);
+  }
+}
+
+}  // namespace
