@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "gem/body_values.h"
 #include "gem/colors.h"
 #include "gem/driver_ops.h"
 #include "im_gem2/gem.h"
@@ -95,7 +96,7 @@ int set_line_color(GemState *state, int32_t index) {
 int set_line_ends(GemState *state) {
   int16_t styles[2] = {};
   // A cut record sends nothing rather than made-up styles.
-  if (tavReadStruct(state->stream, "2S", styles, 1) != 1) return 0;
+  if (!img::gem::readValues(state->stream, styles, 2)) return 0;
   const LineEnd &start = lineEnd(styles[0]);
   if (styles[0] == styles[1]) {
     sendLineEnd(state, kBothEnds, start);
@@ -113,7 +114,7 @@ int set_mark_style(GemState *state, int32_t type) {
 
 int set_mark_ht(GemState *state) {
   int16_t vertex[2] = {};
-  if (tavReadStruct(state->stream, "SS", vertex, 1) != 1) return 0;
+  if (!img::gem::readValues(state->stream, vertex, 2)) return 0;
   // GEM puts 0 in the first value and the height in the second.
   const auto size = valueRecord(vertex[1]);
   send<DRV_MARKER_SIZE>(state, &size);

@@ -70,9 +70,42 @@ struct UpperName {
   bool contains(const char *part) const { return std::strstr(text, part) != nullptr; }
 };
 
+// The driver fonts chosen in the current run, by entry and effects (0: not chosen yet).
+struct FontChoices {
+  const GemState *run = nullptr;
+  int8_t font[IMG_MAX_FONTS][4] = {};
+};
+thread_local FontChoices tChoices;
+
+int choose(const FilterInstance &instance, int32_t entry, bool wantBold, bool wantItalic) {
+  const UpperName target(entry >= 0 && entry < IMG_MAX_FONTS ? instance.substituteNames[entry] : "");
+  int best = 1;
+  int bestScore = kWorstScore;
+  const int entries = usableEntries(instance);
+  for (int i = 0; i < entries; ++i) {
+    const UpperName candidate(instance.substituteNames[i]);
+    if (!candidate.contains(target.text)) continue;
+    const bool bold = candidate.contains("BOLD") || candidate.contains("HEAVY");
+    const bool italic = candidate.contains("ITALIC") || candidate.contains("OBLIQUE");
+    const int score = 2 * (italic != wantItalic) + (bold != wantBold);
+    if (score < bestScore) {  // on a tie the earlier entry stays
+      bestScore = score;
+      best = i + 1;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 namespace img::gem {
+
+void beginFontChoices(const GemState *state) {
+  tChoices = FontChoices{};
+  tChoices.run = state;
+}
+
+void endFontChoices() { tChoices.run = nullptr; }
 
 void loadDefaultFonts(FilterInstance *instance) {
   for (size_t i = 0; i < DefFonts.size(); ++i) {
@@ -101,26 +134,18 @@ int get_font_num(GemState *state, int32_t number) {
 }
 
 int MapFont(GemState *state, int32_t entry) {
-  const FilterInstance &instance = *state->instance;
-  const UpperName target(entry >= 0 && entry < IMG_MAX_FONTS ? instance.substituteNames[entry] : "");
   const bool wantBold = (state->textEffects & kThickened) != 0;
   const bool wantItalic = (state->textEffects & kSkewed) != 0;
-  int best = 1;
-  int bestScore = kWorstScore;
-  const int entries = usableEntries(instance);
-  for (int i = 0; i < entries; ++i) {
-    const UpperName candidate(instance.substituteNames[i]);
-    if (!candidate.contains(target.text)) continue;
-    const bool bold = candidate.contains("BOLD") || candidate.contains("HEAVY");
-    const bool italic = candidate.contains("ITALIC") || candidate.contains("OBLIQUE");
-    const int score = 2 * (italic != wantItalic) + (bold != wantBold);
-    if (score < bestScore) {  // on a tie the earlier entry stays
-      bestScore = score;
-      best = i + 1;
-    }
+  int font = 0;
+  if (state == tChoices.run && entry >= 0 && entry < IMG_MAX_FONTS) {
+    int8_t &chosen = tChoices.font[entry][wantBold + 2 * wantItalic];
+    if (chosen == 0) chosen = static_cast<int8_t>(choose(*state->instance, entry, wantBold, wantItalic));
+    font = chosen;
+  } else {
+    font = choose(*state->instance, entry, wantBold, wantItalic);
   }
-  send<DRV_TEXT_FONT_INDEX>(state, best);
-  return best;
+  send<DRV_TEXT_FONT_INDEX>(state, font);
+  return font;
 }
 
 int set_font_index(GemState *state, const uint8_t *font) {

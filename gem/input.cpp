@@ -57,14 +57,6 @@ int gem_read(void *stream, void *buffer, int32_t count) {
   return tavRead(stream, buffer, count) == count ? 0 : 1;
 }
 
-int gem_skipdata(void *stream, int32_t count) {
-  if (count == 0) return 0;
-  const int32_t position = img::gem::streamPosition(stream);
-  if (position < 0 || img::gem::knownDataEnd(stream) < 0) {
-    // A host stream moves as it likes; only its own answer tells.
-    return tavSeek(stream, count, 1) == -1 ? 1 : 0;
-  }
-  return img::gem::moveStreamTo(stream, int64_t{position} + count) ? 0 : 1;
-}
+int gem_skipdata(void *stream, int32_t count) { return img::gem::skipStream(stream, count) ? 0 : 1; }
 
 }  // extern "C"

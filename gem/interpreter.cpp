@@ -103,17 +103,19 @@ int dataEnded(GemState *state, bool streamError) {
 
 // Places the stream at the record's declared end when that lies within the data, so that a
 // record whose parameters its handler did not read (or read too many of) leaves the next
-// record intact.
-void resynchronise(void *stream, int32_t recordStart, const RecordHead &head) {
-  if (recordStart < 0) return;
+// record intact. Returns where the stream stands: where the next record starts.
+int32_t resynchronise(void *stream, int32_t recordStart, const RecordHead &head) {
+  const int32_t position = streamPosition(stream);
+  if (recordStart < 0) return position;
   const int64_t end = int64_t{recordStart} + kRecordHeadBytes + recordDataLength(head);
-  if (streamPosition(stream) != end) moveStreamTo(stream, end);
+  if (position == end || !moveStreamTo(stream, end)) return position;
+  return static_cast<int32_t>(end);
 }
 
 int recordLoop(GemState *state, uint8_t *buffer) {
   void *stream = state->stream;
+  int32_t recordStart = streamPosition(stream);
   for (;;) {
-    const int32_t recordStart = streamPosition(stream);
     const int32_t got = tavRead(stream, buffer, 1);
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
 
@@ -134,7 +136,7 @@ int recordLoop(GemState *state, uint8_t *buffer) {
       reportError(state->instance, kCannotRead);
       return kCannotRead;
     }
-    resynchronise(stream, recordStart, record.head);
+    recordStart = resynchronise(stream, recordStart, record.head);
     if (runEndsAfterRecord(state, result)) return result;
   }
 }
@@ -187,7 +189,9 @@ int run(GemState *state, FilterInstance *instance) {
           result = kBadHeaderOrPrimitive;
         } else {
           beginPictureBody(state, extent);
+          beginFontChoices(state);
           result = recordLoop(state, static_cast<uint8_t *>(buffers.record));
+          endFontChoices();
         }
       }
     }

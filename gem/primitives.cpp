@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gem/body_values.h"
 #include "gem/driver_ops.h"
 #include "gem/geometry.h"
 #include "gem/reports.h"
@@ -43,7 +44,7 @@ int readVertices(GemState *state, DrvPoint *points, int32_t count) {
   int16_t values[2 * kVerticesPerRead];
   for (int32_t done = 0; done < count;) {
     const auto n = static_cast<uint32_t>(std::min<int32_t>(count - done, kVerticesPerRead));
-    if (tavReadStruct(state->stream, "SS", values, n) != static_cast<int32_t>(n)) {
+    if (!readValues(state->stream, values, 2 * n)) {
       reportError(state->instance, kCannotRead);
       return kCannotRead;
     }
@@ -110,9 +111,9 @@ struct Body {
 };
 
 template <size_t N>
-int obtainBody(GemState *state, int32_t source, const char *layout, Body<N> &body) {
+int obtainBody(GemState *state, int32_t source, Body<N> &body) {
   if (source == GEM_SOURCE_METAFILE) {
-    if (tavReadStruct(state->stream, layout, body.v, 1) != 1) {
+    if (!readValues(state->stream, body.v, N)) {
       reportError(state->instance, kCannotRead);
       return kCannotRead;
     }
@@ -143,7 +144,7 @@ extern "C" {
 
 int get_point(GemState *state, int16_t *out) {
   int16_t vertex[2] = {};
-  if (tavReadStruct(state->stream, "SS", vertex, 1) != 1) {
+  if (!readValues(state->stream, vertex, 2)) {
     reportError(state->instance, kCannotRead);
     return kCannotRead;
   }
@@ -166,7 +167,7 @@ int Gem_Marker(GemState *state, int16_t count) {
 
 int Gem_Rectangle(GemState *state, int32_t source) {
   Body<4> b;
-  if (int r = obtainBody(state, source, "4S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (!drawNow(state, b, kRectangleElement)) return 0;
   const DrvPoint corners[2] = {point(b.v[0], b.v[1]), point(b.v[2], b.v[3])};
   send<DRV_RECTANGLE>(state, corners);
@@ -175,7 +176,7 @@ int Gem_Rectangle(GemState *state, int32_t source) {
 
 int Gem_Circle(GemState *state, int32_t source) {
   Body<6> b;  // cx, cy, two ignored, radius, ignored
-  if (int r = obtainBody(state, source, "{2S}4S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (!drawNow(state, b, kCircleElement)) return 0;
   const DrvPoint centre = point(b.v[0], b.v[1]);
   send<DRV_CIRCLE>(state, &centre, uint32_t{static_cast<uint16_t>(b.v[4])});
@@ -184,7 +185,7 @@ int Gem_Circle(GemState *state, int32_t source) {
 
 int Gem_Ellipse(GemState *state, int32_t source) {
   Body<4> b;  // cx, cy, rx, ry
-  if (int r = obtainBody(state, source, "4S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (!drawNow(state, b, kEllipseElement)) return 0;
   const DrvPoint centre = point(b.v[0], b.v[1]);
   const DrvPoint endpoints[2] = {point(wrapped(b.v[0] + b.v[2]), b.v[1]), point(b.v[0], wrapped(b.v[1] + b.v[3]))};
@@ -194,7 +195,7 @@ int Gem_Ellipse(GemState *state, int32_t source) {
 
 int Gem_Arc(GemState *state, int32_t source, int32_t kind) {
   Body<10> b;  // cx, cy, four ignored, radius, ignored, start angle, end angle
-  if (int r = obtainBody(state, source, "{2S}8S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (!drawNow(state, b, static_cast<uint16_t>(kind))) return 0;
   const DrvPoint centre = point(b.v[0], b.v[1]);
   const Vector start = angleVector(b.v[8]), end = angleVector(b.v[9]);
@@ -209,7 +210,7 @@ int Gem_Arc(GemState *state, int32_t source, int32_t kind) {
 
 int Gem_EllArc(GemState *state, int32_t source, int32_t kind) {
   Body<6> b;  // cx, cy, rx, ry, start angle, end angle
-  if (int r = obtainBody(state, source, "{2S}4S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (!drawNow(state, b, static_cast<uint16_t>(kind))) return 0;
   const int16_t cx = b.v[0], cy = b.v[1], rx = b.v[2], ry = b.v[3];
   Vector start = angleVector(b.v[4]), end = angleVector(b.v[5]);
@@ -232,7 +233,7 @@ int Gem_EllArc(GemState *state, int32_t source, int32_t kind) {
 
 int Gem_RoundedRect(GemState *state, int32_t source, int32_t kind) {
   Body<4> b;  // x1, y1, x2, y2
-  if (int r = obtainBody(state, source, "4S", b); r != 0) return r;
+  if (int r = obtainBody(state, source, b); r != 0) return r;
   if (kind == kRoundedWithEdges) send<DRV_EDGE_VISIBILITY>(state, 1);
   if (state->drawMode == GEM_DRAW) {
     const int16_t rx = static_cast<int16_t>(std::abs(int32_t{b.v[0]} - b.v[2]) / 10);

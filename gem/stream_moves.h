@@ -17,5 +17,8 @@ bool streamFailed(void *stream);
 // succeeds for every kind of stream (a read-only memory stream refuses an ordinary seek
 // there). True on success.
 bool moveStreamTo(void *stream, int64_t target);
+// Moves the stream by count bytes from where it stands, by the same rules; a stream that
+// cannot tell its data end (a host stream) answers for itself. True on success.
+bool skipStream(void *stream, int32_t count);
 
 }  // namespace img::gem

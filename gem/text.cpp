@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gem/body_values.h"
 #include "gem/colors.h"
 #include "gem/driver_ops.h"
 #include "gem/geometry.h"
@@ -26,38 +27,33 @@ constexpr std::array<int16_t, 3> kHorizontalAlignment = {1, 2, 3};
 constexpr std::array<int16_t, 6> kVerticalAlignment = {4, 3, 2, 5, 5, 1};
 constexpr int16_t kLeft = 1, kBaseline = 4;
 
-// The characters of a text record: one GEM word each, the character in its first byte.
-// Both buffers are zero-filled and released on every path.
+// The characters of a text record: one GEM word each, the character in its first byte. The
+// block is zero-filled and released on every path.
 class TextBuffers {
  public:
+  // One zero-filled block: the 2 × count bytes of the words, then count + 1 characters.
   explicit TextBuffers(int32_t count)
-      : count_(count),
-        words_(memalloc(2u * static_cast<uint32_t>(count))),
-        chars_(static_cast<char *>(memalloc(static_cast<uint32_t>(count) + 1))) {}
-  ~TextBuffers() {
-    if_free(&words_);
-    void *chars = chars_;
-    if_free(&chars);
-  }
+      : count_(count), block_(memalloc(3u * static_cast<uint32_t>(count) + 1)) {}
+  ~TextBuffers() { if_free(&block_); }
   TextBuffers(const TextBuffers &) = delete;
   TextBuffers &operator=(const TextBuffers &) = delete;
 
-  bool allocated() const { return words_ != nullptr && chars_ != nullptr; }
+  bool allocated() const { return block_ != nullptr; }
   // Reads the words; true when all of them came.
   bool read(void *stream) {
     const int32_t bytes = 2 * count_;
-    if (tavRead(stream, words_, bytes) != bytes) return false;
-    const auto *w = static_cast<const uint8_t *>(words_);
-    for (int32_t i = 0; i < count_; ++i) chars_[i] = static_cast<char>(w[2 * i]);
-    chars_[count_] = '\0';
+    if (tavRead(stream, block_, bytes) != bytes) return false;
+    const auto *words = static_cast<const uint8_t *>(block_);
+    char *text = chars();
+    for (int32_t i = 0; i < count_; ++i) text[i] = static_cast<char>(words[2 * i]);
+    text[count_] = '\0';
     return true;
   }
-  char *chars() const { return chars_; }
+  char *chars() const { return static_cast<char *>(block_) + 2 * count_; }
 
  private:
   int32_t count_;
-  void *words_;
-  char *chars_;
+  void *block_;
 };
 
 // Ends a text output in the drawing mode in force: false when nothing is to be drawn.
@@ -103,7 +99,7 @@ int justified(GemState *state, int32_t count) {
   if (!buffers.allocated()) return 0;
   // x, y, length, an ignored value, the word- and character-spacing flags (ignored).
   int16_t values[6] = {};
-  if (tavReadStruct(state->stream, "6S", values, 1) != 1 || !buffers.read(state->stream)) return 0;
+  if (!readValues(state->stream, values, 6) || !buffers.read(state->stream)) return 0;
   if (!textIsDrawn(state, buffers, count)) return 0;
   const DrvPoint position = point(values[0], values[1]);
   const DrvPoint extent = point(-int32_t{values[2]}, -truncatedHeight(state->charHeight));

@@ -238,15 +238,34 @@ void BM_BareWalk(benchmark::State &state) {
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Peak resident memory of a process that imports the file once, in kilobytes.
-long peakKilobytes(const std::string &path) {
+// Peak resident memory of a process that imports the file once, in kilobytes: before the
+// import and after it.
+struct Peak {
+  long before = -1, after = -1;
+};
+Peak peakKilobytes(const std::string &path) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) _exit(filter().import(path) == 0 ? 0 : 1);
+  if (child == 0) {
+    Peak peak;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    peak.before = usage.ru_maxrss;
+    const int result = filter().import(path);
+    getrusage(RUSAGE_SELF, &usage);
+    peak.after = usage.ru_maxrss;
+    const bool written = write(pipeEnds[1], &peak, sizeof peak) == sizeof peak;
+    _exit(result == 0 && written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  Peak peak;
+  if (read(pipeEnds[0], &peak, sizeof peak) != sizeof peak) peak = {};
+  close(pipeEnds[0]);
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  waitpid(child, &status, 0);
+  return peak;
 }
 
 }  // namespace
@@ -259,7 +278,8 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   if (gImportSeconds > 0 && gWalkSeconds > 0)
     std::printf("import / bare walk: %.2f (target at most 3)\n", gImportSeconds / gWalkSeconds);
-  std::printf("peak RSS of one import: 5 MB file %ld KB, 50 MB file %ld KB\n", peakKilobytes(file5().path),
-              peakKilobytes(file50().path));
+  const Peak small = peakKilobytes(file5().path), large = peakKilobytes(file50().path);
+  std::printf("peak RSS before / after one import: 5 MB file %ld / %ld KB, 50 MB file %ld / %ld KB\n",
+              small.before, small.after, large.before, large.after);
   return 0;
 }
