@@ -1,5 +1,6 @@
 // im_gem: the run of one import. Start-up (state, input, driver, device, picture, header,
 // picture-wide settings), the record loop, and the shut-down in the reverse order.
+#include <cstddef>
 #include <cstring>
 
 #include "driver/default_colors.h"
@@ -237,3 +238,18 @@ extern "C" int im_gem(FilterInstance *instance) {
   GlobalFree(handle);
   return result;
 }
+
+// The run's state as hosts and tools read it through GlobalLock.
+static_assert(offsetof(GemState, fillStyle) == 16);
+static_assert(offsetof(GemState, coordMode) == 18);
+static_assert(offsetof(GemState, unitsPerInch) == 22);
+static_assert(offsetof(GemState, inputMemory) == 24);
+static_assert(offsetof(GemState, fontIndex) == 40);
+static_assert(offsetof(GemState, drawMode) == 44);
+static_assert(offsetof(GemState, cornerRadius) == 46);
+static_assert(offsetof(GemState, edgeVisible) == 62);
+static_assert(offsetof(GemState, pendingElement) == 64);
+static_assert(offsetof(GemState, charHeight) == 80);
+static_assert(offsetof(GemState, palette) == 88);
+static_assert(offsetof(GemState, colorCount) == 856);
+static_assert(sizeof(GemState) == 864);

@@ -41,7 +41,7 @@ struct Harness {
   void *instanceHandle = nullptr;
 
   Harness() {
-    for (const char *library : {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_RECORDING_DRIVER})
+    for (const char *library : {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_GEM_TEST_DRIVER})
       fs::copy_file(library, folder.path() / fs::path(library).filename(), fs::copy_options::overwrite_existing);
     driver = dlopen(folder.file("libqv_unx2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     filter = dlopen(folder.file("libim_gem2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -120,10 +120,16 @@ void resetInstance() { harness().newInstance(); }
 std::string harnessFolder() { return harness().folder.path().string(); }
 void *recordingDriverFunction(const char *name) { return symbol(harness().driver, name); }
 
+bool onTraceDevice() { return IMG_GEM_ON_TRACE_DEVICE != 0; }
+
 ImportRun runImport(const std::string &bytes, const ImportOptions &options) {
   Harness &h = harness();
-  reinterpret_cast<void (*)()>(recordingDriverFunction("rd_reset"))();
-  if (options.steerDriver) options.steerDriver();
+  if (!onTraceDevice()) {
+    reinterpret_cast<void (*)()>(recordingDriverFunction("rd_reset"))();
+    if (options.steerDriver) options.steerDriver();
+  }
+  const std::string output = h.folder.file("out.trace");
+  fs::remove(output);
 
   FilterInstance &instance = h.instance();
   instance.hostStreamProc = nullptr;
@@ -166,10 +172,12 @@ ImportRun runImport(const std::string &bytes, const ImportOptions &options) {
   }
 
   ImportRun run;
-  run.result = h.importFile(nullptr, h.folder.file("out.trace").c_str(), "trace", name.c_str(), &interpret);
+  run.result = h.importFile(nullptr, output.c_str(), "trace", name.c_str(), &interpret);
   instance.hostStreamProc = nullptr;
   if (memory != nullptr) h.globalFree(memory);
-  const std::string trace = reinterpret_cast<const char *(*)()>(recordingDriverFunction("rd_trace"))();
+  // What the trace device wrote, or what the recording driver kept.
+  const std::string trace = onTraceDevice() ? readFile(output)
+                                            : reinterpret_cast<const char *(*)()>(recordingDriverFunction("rd_trace"))();
   for (size_t start = 0; start < trace.size();) {
     const size_t end = trace.find('\n', start);
     run.lines.push_back(trace.substr(start, end - start));

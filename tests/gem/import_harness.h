@@ -1,5 +1,6 @@
 // Whole imports for the interpreter's tests: ImportFile of a copy of the filter library that
-// finds the recording driver next to itself, a host that records its status calls, and the
+// finds its driver next to itself (the real libqv_unx2.so with its trace device, or the
+// recording driver of these tests, which writes the same lines), a host that records its status calls, and the
 // driver's lines split into what the start-up, each record and the shut-down sent.
 #pragma once
 
@@ -25,7 +26,8 @@ struct ImportOptions {
   bool nullCallback = false;
   // Changes the instance before the import (profile palette, font table...).
   std::function<void(FilterInstance &)> setup;
-  // Steers the recording driver before the import.
+  // Steers the recording driver before the import (tests that need it skip on the trace
+  // device).
   std::function<void()> steerDriver;
   std::string fileName;  // empty: a file in the harness's folder
 };
@@ -49,6 +51,9 @@ ImportRun runImport(const std::string &bytes, const ImportOptions &options = {})
 FilterInstance &sharedInstance();
 // A fresh instance with the default settings for the imports that follow.
 void resetInstance();
+// True when the imports run on the real driver library's trace device; false on the
+// recording driver, which a test can steer (its answers, its pending errors).
+bool onTraceDevice();
 // The folder holding the filter copy and its driver.
 std::string harnessFolder();
 // A function of the recording driver, by name.

@@ -74,6 +74,7 @@ TEST(Input, WithoutACallbackNothingIsReportedAndTheImportRunsToItsEnd) {
 }
 
 TEST(Input, ADriverErrorAfterARecordEndsTheRunWithItsCode) {
+  if (onTraceDevice()) GTEST_SKIP() << "needs the recording driver's answers";
   ImportOptions options;
   options.steerDriver = [] {
     reinterpret_cast<void (*)(const char *, int16_t, int16_t)>(recordingDriverFunction("rd_raise_after"))(

@@ -59,10 +59,10 @@ TEST(Primitives, EachElementSendsItsGeometry) {
       {"arc, y down", gdp(2, {{50, 60}, {0, 0}, {0, 0}, {70, 0}}, {0, 900}, yDown()),
        {"circularArcCentre (50,60) (1000,0) (0,1000) 70"}},
       {"rounded rectangle", gdp(8, {{0, 0}, {95, -47}}),
-       {"edgeVisibility 1", "roundedRectangle (0,0) (95,-47) 9 4", "edgeVisibility 0"}},
+       {"edgeVisibility 1", "roundedRectangle (0,0) (95,-47) (9,4)", "edgeVisibility 0"}},
       // The edge visibility in force afterwards is the metafile's (none received yet: 0).
       {"filled rounded rectangle", gdp(9, {{0, 0}, {95, -47}}),
-       {"roundedRectangle (0,0) (95,-47) 9 4", "edgeVisibility 0"}},
+       {"roundedRectangle (0,0) (95,-47) (9,4)", "edgeVisibility 0"}},
   };
   for (const Case &c : cases) EXPECT_EQ(bodyOf(c.file), c.lines) << c.name;
 }
@@ -121,7 +121,7 @@ TEST(Primitives, EachKindOfElementIsRedrawnFromItsCapture) {
       {"elliptical arc", 6, {{5, 6}, {2, 3}}, {0, 900}, {"ellipticalArc (5,6) (7,6) (5,9) (1000,0) (0,1000)"}},
       {"elliptical pie", 7, {{5, 6}, {2, 3}}, {0, 900}, {"ellipticalArcClose (5,6) (7,6) (5,9) (1000,0) (0,1000) 0"}},
       {"rounded rectangle", 8, {{0, 0}, {100, 50}}, {},
-       {"edgeVisibility 1", "roundedRectangle (0,0) (100,50) 10 5", "edgeVisibility 1"}},
+       {"edgeVisibility 1", "roundedRectangle (0,0) (100,50) (10,5)", "edgeVisibility 1"}},
   };
   for (const Case &c : cases) {
     const auto body = bodyOf(GemFile()

@@ -173,8 +173,7 @@ void fillTable(Recorder &r) {
     return line("ellipticalArcClose", join(pt(c), pts(e, 2), pts(v, 2), num(close))), 0;
   });
   OP(DRV_ROUNDED_RECTANGLE, [](V, const DrvPoint *c, const DrvPoint *r) {
-    return line("roundedRectangle", join(pts(c, 2), std::to_string(static_cast<uint16_t>(r->x)),
-                                         std::to_string(static_cast<uint16_t>(r->y)))), 0;
+    return line("roundedRectangle", join(pts(c, 2), pt(r))), 0;
   });
   OP(DRV_TEXT, [](V, const DrvPoint *p, int32_t f, const char *t) { return line("text", join(pt(p), num(f), text(t))), 0; });
   OP(DRV_RESTRICTED_TEXT, [](V, const DrvPoint *e, const DrvPoint *p, int32_t f, const char *t) {

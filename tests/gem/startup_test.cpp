@@ -130,6 +130,7 @@ TEST(StartUp, ExtentAndScaleFollowTheHeader) {
 }
 
 TEST(StartUp, DeviceRefusedEndsWithItsCodeAndClosesTheDriver) {
+  if (onTraceDevice()) GTEST_SKIP() << "needs the recording driver's answers";
   ImportOptions options;
   options.steerDriver = [] {
     reinterpret_cast<void (*)(int32_t, int32_t)>(recordingDriverFunction("rd_set_statuses"))(21, 0);
