@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "devices/device.h"
+#include "devices/svg/svg_device.h"
 #include "devices/trace_device.h"
 
 namespace img::devices {
@@ -18,8 +19,10 @@ std::unique_ptr<Device> make(const PictureState &state) {
   return std::make_unique<D>(state);
 }
 
+// A new device is a Device subclass and one row here.
 constexpr DeviceKind kDevices[] = {
     {"trace", make<TraceDevice>},
+    {"svg", make<SvgDevice>},
 };
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {

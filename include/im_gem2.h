@@ -6,8 +6,10 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/filter.h"
 #include "im_gem2/tavio.h"
+#include "im_gem2/profile.h"
 #include "im_gem2/sharedlib.h"
 #include "im_gem2/driver_abi.h"
 #include "im_gem2/driver.h"
+#include "im_gem2/gem.h"
 
 #endif

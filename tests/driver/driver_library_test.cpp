@@ -1,7 +1,11 @@
 // Loading the real driver library from next to the filter, and releasing it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -72,6 +76,67 @@ TEST(DriverLibrary, AGivenLibraryWithoutADriverTableIsReleased) {
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(OpenGDSF(filter), nullptr);
   EXPECT_EQ(CloseGDSF(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char *name, const std::string &value) : name_(name) {
+    if (const char *old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DriverLibrary, IsLookedForNextToTheFilterThatLoadsIt) {
+  // A copy of the filter in a folder of its own, with nothing along the search list.
+  img::test::TempDir dir;
+  const std::filesystem::path lib = dir.path() / "lib", empty = dir.path() / "empty";
+  std::filesystem::create_directories(lib);
+  std::filesystem::create_directories(empty);
+  std::filesystem::copy_file(std::string(IMG_BUILD_LIB_DIR) + "/libim_gem2.so",
+                             lib / "libim_gem2.so");
+  ScopedEnvironment libraryPath("LD_LIBRARY_PATH", empty.string());
+  ScopedEnvironment path("PATH", empty.string());
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(empty);
+
+  void *filter = dlopen((lib / "libim_gem2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(filter, nullptr) << dlerror();
+  auto open = reinterpret_cast<DriverHandle *(*)(SharedLibRecord *)>(dlsym(filter, "OpenGDSF"));
+  auto close = reinterpret_cast<int (*)(DriverHandle *)>(dlsym(filter, "CloseGDSF"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(close, nullptr);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(open(nullptr), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error: unable to find filter: libqv_unx2.so\n");
+
+  std::filesystem::copy_file(std::string(IMG_BUILD_LIB_DIR) + "/libqv_unx2.so",
+                             lib / "libqv_unx2.so");
+  DriverHandle *driver = open(nullptr);
+  ASSERT_NE(driver, nullptr);
+  Dl_info info{};
+  ASSERT_NE(dladdr(driver->library->entries[0].address, &info), 0);
+  EXPECT_EQ(std::filesystem::path(info.dli_fname), lib / "libqv_unx2.so");
+  EXPECT_EQ(close(driver), 0);
+
+  dlclose(filter);
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace
