@@ -1,12 +1,11 @@
 // Picture-wide settings: background colour, colour table and viewport.
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "driver/driver_call.h"
 #include "driver/status_protocol.h"
 #include "im_gem2/driver.h"
+#include "im_gem2/tavio.h"
 
 namespace {
 
@@ -28,14 +27,16 @@ int SetBackgroundColor(FilterInstance *instance, const uint8_t *rgb) {
 int SetColorTable(FilterInstance *instance, uint16_t start, int16_t count, const uint8_t *rgb) {
   // A negative count is an empty table: there is nothing to send.
   if (count <= 0 || rgb == nullptr) return 0;
-  std::unique_ptr<drvrgb[]> colors(new (std::nothrow) drvrgb[static_cast<size_t>(count)]);
-  if (!colors) {
+  auto *colors = static_cast<drvrgb *>(memalloc(static_cast<uint32_t>(count) * sizeof(drvrgb)));
+  if (colors == nullptr) {
     img::driver::reportError(instance, IMG_RESULT_NO_MEMORY);
     return IMG_RESULT_NO_MEMORY;
   }
   for (int i = 0; i < count; ++i) colors[i] = colorOf(rgb + 3 * i);
   call<DRV_COLOR_TABLE>(instance, static_cast<int32_t>(start), static_cast<int32_t>(count),
-                        static_cast<const drvrgb *>(colors.get()));
+                        static_cast<const drvrgb *>(colors));
+  void *block = colors;
+  if_free(&block);
   return 0;
 }
 

@@ -117,9 +117,7 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
 
 }  // namespace
 
-extern "C" {
-
-int32_t tavRead(void *stream, void *destination, int32_t count) {
+int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
   if (stream == nullptr) return 0;
   if (count < 0) return -1;
   StreamRecord &r = *recordOf(stream);
@@ -139,14 +137,12 @@ int32_t tavRead(void *stream, void *destination, int32_t count) {
       break;
   }
   if (count == 0) return 0;
-  // The common case, bytes already in the buffer, costs one copy.
-  if (r.pos <= r.last && count <= r.last - r.pos + 1) {
-    std::memcpy(destination, bufferBytes(r) + r.pos, static_cast<size_t>(count));
-    r.pos += count;
-    return count;
-  }
   return bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
 }
+
+extern "C" {
+
+int32_t tavRead(void *stream, void *destination, int32_t count) { return readBytes(stream, destination, count); }
 
 int32_t tavWrite(void *stream, const void *source, int32_t count) {
   if (stream == nullptr) return 0;

@@ -32,7 +32,7 @@ void *openWithHostOpener(char *name, uint32_t flags) {
     object->close(object);  // the object is ours once the opener handed it over
     return nullptr;
   }
-  recordOf(stream)->hostStream = object;
+  static_cast<StreamRecord *>(GlobalLock(stream))->hostStream = object;
   if (object->control(object, TAV_HOST_CONTROL_NAME, name) != 0 && name != nullptr) name[0] = 0;
   return stream;
 }
@@ -132,7 +132,7 @@ void *tavOpen(char *name, OpenDescriptor *d, uint32_t flags) {
 
   void *stream = newStreamHandle();
   if (stream == nullptr) return nullptr;
-  StreamRecord &r = *recordOf(stream);
+  StreamRecord &r = *static_cast<StreamRecord *>(GlobalLock(stream));
   r.openFlags = flags;
   auto fail = [stream]() -> void * {
     GlobalFree(stream);

@@ -16,8 +16,13 @@ constexpr uint16_t kDefaultLineFormat = TAV_LINE_LF;
 
 enum class StreamKind { Callback, HostObject, Document, Memory, File };
 
-// Memory handles never move, so the record's address stays valid for the handle's life.
-inline StreamRecord *recordOf(void *stream) { return static_cast<StreamRecord *>(GlobalLock(stream)); }
+// The data address of a memory handle, as GlobalLock gives it, read straight from the
+// handle's header: handles never move and locking counts nothing, and every byte call
+// passes here, so it costs no call. tavOpen locks each record once through GlobalLock,
+// which also lets GlobalHandle find the record's handle from its address.
+inline void *handleData(void *handle) { return static_cast<MemoryHandleHeader *>(handle)->data; }
+
+inline StreamRecord *recordOf(void *stream) { return static_cast<StreamRecord *>(handleData(stream)); }
 
 // The order in which every operation tells the kinds apart. Only reads and seeks consult
 // docMode: compound streams are written and closed through their callback.
@@ -35,9 +40,21 @@ inline bool isWritable(const StreamRecord &r) { return (r.openFlags & TAV_OPEN_W
 // "stdout") cannot be positioned: it is read and written strictly in sequence.
 inline bool isSequentialFile(const StreamRecord &r) { return r.length < 0; }
 
-inline unsigned char *bufferBytes(const StreamRecord &r) {
-  return static_cast<unsigned char *>(GlobalLock(r.buffer));
+inline unsigned char *bufferBytes(const StreamRecord &r) { return static_cast<unsigned char *>(handleData(r.buffer)); }
+
+// True for file and memory streams: the kinds that work in the buffer.
+inline bool isBuffered(const StreamRecord &r, bool consultDocMode) {
+  const uintptr_t passedOn = reinterpret_cast<uintptr_t>(r.callback) | reinterpret_cast<uintptr_t>(r.hostStream) |
+                             (consultDocMode ? r.docMode : 0u);
+  return passedOn == 0;
 }
+
+// Bytes that can be read from the buffer at `pos` without a fill (0 or less when none).
+inline int64_t bufferedBytesAhead(const StreamRecord &r) { return int64_t{r.last} - r.pos + 1; }
+
+// Reads up to this many bytes are served inline, without a call; longer ones pay for a
+// memcpy anyway.
+constexpr int32_t kInlineReadBytes = 16;
 
 inline HostStreamObject *hostObject(const StreamRecord &r) {
   return static_cast<HostStreamObject *>(r.hostStream);
@@ -49,5 +66,24 @@ int32_t fileLength(FILE *file);
 // Memory streams: replaces the block by one of newLimit + 1 bytes and tells the caller's
 // variable its address. False (nothing changed) when the size does not fit or memory is short.
 bool growMemoryBlock(StreamRecord &r, int64_t newLimit);
+
+// Every read the buffer cannot serve at once, dispatched on the kind of stream (tavRead's
+// full path).
+int32_t readThroughKind(void *stream, void *destination, int32_t count);
+
+// tavRead: a few bytes already in the buffer cost a short copy and no call.
+inline int32_t readBytes(void *stream, void *destination, int32_t count) {
+  if (stream != nullptr && count > 0 && count <= kInlineReadBytes) {
+    StreamRecord &r = *recordOf(stream);
+    if (isBuffered(r, true) && bufferedBytesAhead(r) >= count) {
+      const unsigned char *from = bufferBytes(r) + r.pos;
+      auto *to = static_cast<unsigned char *>(destination);
+      for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+      r.pos += count;
+      return count;
+    }
+  }
+  return readThroughKind(stream, destination, count);
+}
 
 }  // namespace tavio

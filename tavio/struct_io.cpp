@@ -6,6 +6,7 @@
 
 #include "im_gem2/tavio.h"
 #include "tavio/struct_layout.h"
+#include "tavio/typed_core.h"
 
 using namespace tavio;
 
@@ -17,16 +18,17 @@ constexpr uint64_t kOffsetCeiling = 0xFFFFFFFFull;
 // Largest item count the writer accepts.
 constexpr uint64_t kMaxWriteCount = 0x0FFFFFFF;
 
-using Reader = int32_t (*)(void *, void *, uint32_t);
 using Writer = int32_t (*)(void *, const void *, uint32_t);
 
-Reader readerFor(char kind) {
+// One typed read of k units of `kind`, with the result of the matching typed call.
+int32_t readItem(void *stream, char kind, unsigned char *at, uint64_t k) {
+  const auto count = static_cast<uint32_t>(k);
   switch (kind) {
-    case 'C': return tavReadChar;
-    case 'S': return tavReadShort;
-    case 'L': return tavReadLong;
-    case 'F': return tavReadFloat;
-    default: return tavReadDouble;
+    case 'C': return count > static_cast<uint32_t>(INT32_MAX) ? -1 : readBytes(stream, at, static_cast<int32_t>(count));
+    case 'S': return readValues<uint16_t>(stream, at, count) ? static_cast<int32_t>(count) : 0;
+    case 'L': return readValues<uint32_t>(stream, at, count) ? static_cast<int32_t>(count) : 0;
+    case 'F': return readFloats(stream, at, count) ? static_cast<int32_t>(count) : 0;
+    default: return readValues<uint64_t>(stream, at, count) ? static_cast<int32_t>(count) : 0;
   }
 }
 
@@ -40,10 +42,15 @@ Writer writerFor(char kind) {
   }
 }
 
+// Clears the gap bytes from..to (fewer than 8: alignments are at most 8).
+void clearGap(unsigned char *base, uint64_t from, uint64_t to) {
+  for (uint64_t i = from; i < to; ++i) base[i] = 0;
+}
+
 // Moves the memory offset to `alignment`, clearing the gap bytes it passes over.
 void alignClearing(unsigned char *base, uint64_t &offset, uint32_t alignment) {
   const uint64_t aligned = alignUp(offset, alignment);
-  std::memset(base + offset, 0, static_cast<size_t>(aligned - offset));
+  clearGap(base, offset, aligned);
   offset = aligned;
 }
 
@@ -74,8 +81,8 @@ int32_t tavReadStruct(void *stream, const char *layout, void *destination, uint3
         const uint64_t start = fieldStart(item.kind, offset);
         const uint64_t end = start + item.count * unit;
         if (end >= kOffsetCeiling) return -1;
-        if (item.kind != 'S') std::memset(base + offset, 0, static_cast<size_t>(start - offset));
-        if (!memoryOnly) r = readerFor(item.kind)(stream, base + start, static_cast<uint32_t>(item.count));
+        if (item.kind != 'S') clearGap(base, offset, start);  // an S skips its odd byte, keeping it
+        if (!memoryOnly) r = readItem(stream, item.kind, base + start, item.count);
         offset = end;
         continue;
       }

@@ -7,6 +7,7 @@
 
 #include "im_gem2/tavio.h"
 #include "tavio/stream_record.h"
+#include "tavio/typed_core.h"
 
 using namespace tavio;
 
@@ -20,41 +21,6 @@ struct DataFormat {
 DataFormat formatOf(void *stream) {
   const StreamRecord &r = *recordOf(stream);
   return {r.byteOrder == TAV_ORDER_BIG_ENDIAN, r.floatFormat == TAV_FLOAT_FIXED_16_16};
-}
-
-// Value of `width` bytes taken in the stream's order.
-template <typename Unsigned>
-Unsigned assemble(const unsigned char *bytes, bool bigEndian) {
-  Unsigned value = 0;
-  constexpr size_t width = sizeof(Unsigned);
-  for (size_t i = 0; i < width; ++i)
-    value |= static_cast<Unsigned>(bytes[bigEndian ? i : width - 1 - i]) << (8 * (width - 1 - i));
-  return value;
-}
-
-template <typename Unsigned>
-void layOut(unsigned char *bytes, Unsigned value, bool bigEndian) {
-  constexpr size_t width = sizeof(Unsigned);
-  for (size_t i = 0; i < width; ++i) {
-    const auto byte = static_cast<unsigned char>(value >> (8 * i));
-    bytes[bigEndian ? width - 1 - i : i] = byte;
-  }
-}
-
-// Reads count values of Unsigned's width with one read and converts them in place. False
-// when fewer bytes came, count is 0 or the byte count would not fit 32 bits.
-template <typename Unsigned>
-bool readValues(void *stream, void *destination, uint32_t count, bool bigEndian) {
-  constexpr uint64_t width = sizeof(Unsigned);
-  if (stream == nullptr || count == 0 || uint64_t{count} * width > INT32_MAX) return false;
-  const auto bytes = static_cast<int32_t>(count * width);
-  if (tavRead(stream, destination, bytes) != bytes) return false;
-  auto *cursor = static_cast<unsigned char *>(destination);
-  for (uint32_t i = 0; i < count; ++i, cursor += width) {
-    const Unsigned value = assemble<Unsigned>(cursor, bigEndian);
-    std::memcpy(cursor, &value, width);
-  }
-  return true;
 }
 
 // Writes each value with one write of its width: count, or the first failed write's result.
@@ -95,34 +61,19 @@ int32_t tavReadChar(void *stream, void *destination, uint32_t count) {
 }
 
 int32_t tavReadShort(void *stream, void *destination, uint32_t count) {
-  if (stream == nullptr) return 0;
-  return readValues<uint16_t>(stream, destination, count, formatOf(stream).bigEndian) ? static_cast<int32_t>(count) : 0;
+  return readValues<uint16_t>(stream, destination, count) ? static_cast<int32_t>(count) : 0;
 }
 
 int32_t tavReadLong(void *stream, void *destination, uint32_t count) {
-  if (stream == nullptr) return 0;
-  return readValues<uint32_t>(stream, destination, count, formatOf(stream).bigEndian) ? static_cast<int32_t>(count) : 0;
+  return readValues<uint32_t>(stream, destination, count) ? static_cast<int32_t>(count) : 0;
 }
 
 int32_t tavReadFloat(void *stream, void *destination, uint32_t count) {
-  if (stream == nullptr) return 0;
-  const DataFormat format = formatOf(stream);
-  if (!readValues<uint32_t>(stream, destination, count, format.bigEndian)) return 0;
-  if (format.fixedPoint) {
-    auto *cursor = static_cast<unsigned char *>(destination);
-    for (uint32_t i = 0; i < count; ++i, cursor += 4) {
-      int32_t fixed;
-      std::memcpy(&fixed, cursor, 4);
-      const auto real = static_cast<float>(static_cast<double>(fixed) / 65536.0);
-      std::memcpy(cursor, &real, 4);
-    }
-  }
-  return static_cast<int32_t>(count);
+  return readFloats(stream, destination, count) ? static_cast<int32_t>(count) : 0;
 }
 
 int32_t tavReadDouble(void *stream, void *destination, uint32_t count) {
-  if (stream == nullptr) return 0;
-  return readValues<uint64_t>(stream, destination, count, formatOf(stream).bigEndian) ? static_cast<int32_t>(count) : 0;
+  return readValues<uint64_t>(stream, destination, count) ? static_cast<int32_t>(count) : 0;
 }
 
 int32_t tavWriteChar(void *stream, const void *source, uint32_t count) {

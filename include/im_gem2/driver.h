@@ -148,7 +148,7 @@ IMG_API int SetFontList(FilterInstance *instance, int32_t count, const char *con
  * mapped through the font table (a face or substitute name, compared case-insensitively,
  * becomes the entry's substitute name; an unknown name passes unchanged); count < 0, none. */
 IMG_API int SetFarFontList(FilterInstance *instance, int32_t count, const char *const *names);
-/* 0; the place for a driver-specific font list. */
+/* 0; the place where a font list of the driver's own would be set. */
 IMG_API int SetDeviceFontList(FilterInstance *instance);
 
 IMG_END_DECLS

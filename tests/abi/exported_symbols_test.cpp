@@ -55,23 +55,35 @@ TEST_P(ExportedSymbols, EqualTheList) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ExportedSymbols,
                          testing::Values(LibraryExports{"libim_gem2.so", IMG_FILTER_EXPORTS_FILE},
-                                         LibraryExports{"libhostutil.so", IMG_HOSTUTIL_EXPORTS_FILE}),
+                                         LibraryExports{"libhostutil.so", IMG_HOSTUTIL_EXPORTS_FILE},
+                                         LibraryExports{"libqv_unx2.so", IMG_QV_EXPORTS_FILE}),
                          [](const auto &info) {
                            std::string name = info.param.library;
                            return name.substr(3, name.find('.') - 3);
                          });
 
-TEST(SharedObject, HasItsSonameAndFindsItsNeighbours) {
-  const std::string library = std::string(IMG_BUILD_LIB_DIR) + "/libim_gem2.so";
-  const std::string command = "readelf -d '" + library + "'";
+std::string dynamicSection(const std::string &name) {
+  const std::string command = "readelf -d '" + std::string(IMG_BUILD_LIB_DIR) + "/" + name + "'";
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  ASSERT_TRUE(pipe);
   std::string dynamic;
+  if (!pipe) return dynamic;
   char line[4096];
   while (std::fgets(line, sizeof line, pipe.get()) != nullptr) dynamic += line;
+  return dynamic;
+}
+
+TEST(SharedObject, HasItsSonameAndFindsItsNeighbours) {
+  const std::string dynamic = dynamicSection("libim_gem2.so");
   EXPECT_NE(dynamic.find("Library soname: [libim_gem2.so]"), std::string::npos) << dynamic;
   EXPECT_NE(dynamic.find("Library runpath: [$ORIGIN]"), std::string::npos) << dynamic;
   EXPECT_NE(dynamic.find("[libhostutil.so]"), std::string::npos) << dynamic;
+}
+
+TEST(SharedObject, DriverLibraryHasItsSonameAndNeedsNoFilter) {
+  const std::string dynamic = dynamicSection("libqv_unx2.so");
+  EXPECT_NE(dynamic.find("Library soname: [libqv_unx2.so]"), std::string::npos) << dynamic;
+  EXPECT_NE(dynamic.find("Library runpath: [$ORIGIN]"), std::string::npos) << dynamic;
+  EXPECT_EQ(dynamic.find("[libim_gem2.so]"), std::string::npos) << dynamic;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr int kNoMemoryOrDriver = 27;
 constexpr int kBadHeaderOrPrimitive = -23;
 constexpr int kUnreadable = 14;
 constexpr int kInputNotOpened = 7;
-constexpr int kDeviceNotOpened = 12;
+constexpr int kDeviceNotOpened = 12;     // the driver's status 21: no device of that name
+constexpr int kOutputNotCreated = 15;    // the driver's status 303: the output cannot be created
 constexpr size_t kMaxDeviceName = 143;
 
 void fail(const std::string &text) { std::fprintf(stderr, "gemconv: %s\n", text.c_str()); }
@@ -123,9 +124,11 @@ int Converter::explainFailure(const std::string &input, const std::string &devic
       fail(input + ": the filter cannot open the input");
       return kExitInput;
     case kDeviceNotOpened:
-      fail(input + ": the graphics driver could not open the device \"" + device +
-           "\" (unknown device, or its output cannot be created)");
+      fail(input + ": the graphics driver has no device \"" + device + "\" (try svg or trace)");
       return kExitUnknownDevice;
+    case kOutputNotCreated:
+      fail(input + ": the graphics driver cannot create its output file");
+      return kExitOutput;
     case 1:
     case kUnreadable:
     case -24:

@@ -1,0 +1,199 @@
+// Reading a 64 MB file through the stream library against glibc's stdio on the same file in
+// the same run: tavRead in 1-, 16- and 4096-byte calls against getc and fread,
+// tavReadShort one value per call against two getc calls assembling it, and tavReadStruct
+// "C3S" per record against a tavRead of the same 7 bytes with a hand-written decode.
+// Prints each ratio (stream library time / baseline time) after the table.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "im_gem2/tavio.h"
+
+namespace {
+
+constexpr size_t kFileSize = 64u << 20;
+
+const std::string &benchFile() {
+  static const std::string path = [] {
+    char name[] = "/tmp/tavio-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    std::vector<unsigned char> chunk(1 << 20);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
+    for (size_t done = 0; done < kFileSize; done += chunk.size())
+      if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
+    close(fd);
+    std::atexit([] { unlink(benchFile().c_str()); });
+    return std::string(name);
+  }();
+  return path;
+}
+
+void *openStream() {
+  std::string name = benchFile();
+  void *s = tavOpen(name.data(), nullptr, 0);
+  if (s == nullptr) std::abort();
+  return s;
+}
+
+FILE *openFile() {
+  FILE *f = std::fopen(benchFile().c_str(), "rb");
+  if (f == nullptr) std::abort();
+  return f;
+}
+
+void finish(benchmark::State &state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+void BM_tavRead(benchmark::State &state) {
+  const auto size = static_cast<int32_t>(state.range(0));
+  std::vector<unsigned char> buffer(static_cast<size_t>(size));
+  for (auto _ : state) {
+    void *s = openStream();
+    uint64_t sum = 0;
+    while (tavRead(s, buffer.data(), size) == size) sum += buffer[0];
+    benchmark::DoNotOptimize(sum);
+    tavClose(s);
+  }
+  finish(state);
+}
+
+void BM_getc(benchmark::State &state) {
+  for (auto _ : state) {
+    FILE *f = openFile();
+    uint64_t sum = 0;
+    for (int c; (c = getc(f)) != EOF;) sum += static_cast<unsigned>(c);
+    benchmark::DoNotOptimize(sum);
+    std::fclose(f);
+  }
+  finish(state);
+}
+
+void BM_fread(benchmark::State &state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  std::vector<unsigned char> buffer(size);
+  for (auto _ : state) {
+    FILE *f = openFile();
+    uint64_t sum = 0;
+    while (std::fread(buffer.data(), 1, size, f) == size) sum += buffer[0];
+    benchmark::DoNotOptimize(sum);
+    std::fclose(f);
+  }
+  finish(state);
+}
+
+void BM_tavReadShort(benchmark::State &state) {
+  for (auto _ : state) {
+    void *s = openStream();
+    uint64_t sum = 0;
+    uint16_t value;
+    while (tavReadShort(s, &value, 1) == 1) sum += value;
+    benchmark::DoNotOptimize(sum);
+    tavClose(s);
+  }
+  finish(state);
+}
+
+void BM_getcShort(benchmark::State &state) {
+  for (auto _ : state) {
+    FILE *f = openFile();
+    uint64_t sum = 0;
+    for (;;) {
+      const int low = getc(f);
+      const int high = getc(f);
+      if (high == EOF) break;
+      sum += static_cast<uint16_t>(low | high << 8);
+    }
+    benchmark::DoNotOptimize(sum);
+    std::fclose(f);
+  }
+  finish(state);
+}
+
+struct Record {
+  uint8_t tag;
+  uint16_t values[3];
+};
+
+void BM_tavReadStructC3S(benchmark::State &state) {
+  for (auto _ : state) {
+    void *s = openStream();
+    uint64_t sum = 0;
+    Record r;
+    while (tavReadStruct(s, "C3S", &r, 1) == 1) sum += r.tag + r.values[2];
+    benchmark::DoNotOptimize(sum);
+    tavClose(s);
+  }
+  finish(state);
+}
+
+void BM_tavRead7HandDecode(benchmark::State &state) {
+  for (auto _ : state) {
+    void *s = openStream();
+    uint64_t sum = 0;
+    unsigned char raw[7];
+    Record r;
+    while (tavRead(s, raw, 7) == 7) {
+      r.tag = raw[0];
+      for (int i = 0; i < 3; ++i) r.values[i] = static_cast<uint16_t>(raw[1 + 2 * i] | raw[2 + 2 * i] << 8);
+      sum += r.tag + r.values[2];
+    }
+    benchmark::DoNotOptimize(sum);
+    tavClose(s);
+  }
+  finish(state);
+}
+
+BENCHMARK(BM_tavRead)->Arg(1)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_getc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fread)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tavReadShort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_getcShort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tavReadStructC3S)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tavRead7HandDecode)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration and prints the ratios after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs)
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::pair<const char *, const char *> pairs[] = {
+        {"BM_tavRead/1", "BM_getc"},
+        {"BM_tavRead/16", "BM_fread/16"},
+        {"BM_tavRead/4096", "BM_fread/4096"},
+        {"BM_tavReadShort", "BM_getcShort"},
+        {"BM_tavReadStructC3S", "BM_tavRead7HandDecode"},
+    };
+    std::printf("\nratio (stream library / baseline; bars: <= 1.0, C3S <= 3.0)\n");
+    for (const auto &[ours, baseline] : pairs) {
+      const auto a = times_.find(ours), b = times_.find(baseline);
+      if (a != times_.end() && b != times_.end() && b->second > 0)
+        std::printf("  %-22s / %-22s %6.2f\n", ours, baseline, a->second / b->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,79 @@
+#include "devices/driver_context.h"
+
+namespace img::devices {
+
+DriverContext::DriverContext() {
+  block_.head.libraryRecordSlot = &block_.libraryRecord;
+  block_.driver = this;
+}
+
+// A device that was never closed is dropped: its output is closed with what it holds.
+DriverContext::~DriverContext() = default;
+
+Device *DriverContext::receiver() {
+  if (closed_) return nullptr;
+  if (!device_) return &holding_;
+  return workstationOpen_ || device_->wantsEveryCall() ? device_.get() : nullptr;
+}
+
+void DriverContext::collectFailure(Device &device) {
+  if (const int16_t failure = device.takeFailure(); failure != 0) raise(failure);
+}
+
+int16_t DriverContext::openWorkstation(const char *device, const char *parameter, int32_t zero,
+                                       uint64_t hostValue, void *statusBlock) {
+  if (closed_) return DRV_STATUS_UNKNOWN_DEVICE;
+  if (workstationOpen_) return DRV_STATUS_ALREADY_OPEN;
+  device_.reset();  // a device whose workstation was closed makes room for the new one
+  std::unique_ptr<Device> opened = makeDevice(device, state_);
+  if (!opened) return DRV_STATUS_UNKNOWN_DEVICE;
+  OpenRequest request{device, parameter, zero, hostValue, statusBlock, holding_.takeHeld()};
+  if (const int16_t status = opened->openWorkstation(request); status != 0) {
+    holding_.restoreHeld(std::move(request.heldCalls));  // for a later open
+    return status;
+  }
+  collectFailure(*opened);
+  device_ = std::move(opened);
+  workstationOpen_ = true;
+  return 0;
+}
+
+int16_t DriverContext::closeWorkstation() {
+  Device *device = receiver();
+  if (device == nullptr) return 0;
+  if (device != device_.get() || !workstationOpen_) {  // nothing open: the call is only seen
+    device->closeWorkstation();
+    collectFailure(*device);
+    return 0;
+  }
+  workstationOpen_ = false;
+  const int16_t status = device_->closeWorkstation();
+  collectFailure(*device_);
+  return status;
+}
+
+void DriverContext::closeDriver() {
+  if (closed_) return;
+  if (Device *device = receiver()) device->closeDriver();
+  device_.reset();
+  holding_.takeHeld();
+  workstationOpen_ = false;
+  closed_ = true;
+}
+
+void DriverContext::raise(int16_t number, int16_t detail) {
+  if (pending_) return;  // the first error stays until it is reset
+  pending_ = true;
+  error_ = drvError{number, detail, {}};
+}
+
+void DriverContext::inquire(uint32_t *flag, drvError *error) const {
+  if (flag != nullptr) *flag = pending_ ? 1 : 0;
+  if (pending_ && error != nullptr) *error = error_;
+}
+
+DriverContext *contextOf(void *context) {
+  return context == nullptr ? nullptr : static_cast<ContextBlock *>(context)->driver;
+}
+
+}  // namespace img::devices

@@ -1,0 +1,66 @@
+// One driver context per C_OpenCGI: the picture state, the device chosen by openWorkstation,
+// the calls held before it, and the pending error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "devices/device.h"
+#include "devices/picture_state.h"
+#include "devices/trace_device.h"
+#include "im_gem2/driver_abi.h"
+
+namespace img::devices {
+
+class DriverContext;
+
+// What the filter holds as the context: a plain record whose first field points at the place
+// that receives the loader's library record.
+struct ContextBlock {
+  DrvContextHead head;
+  void *libraryRecord;
+  DriverContext *driver;
+};
+
+class DriverContext {
+ public:
+  DriverContext();
+  ~DriverContext();
+  DriverContext(const DriverContext &) = delete;
+  DriverContext &operator=(const DriverContext &) = delete;
+
+  ContextBlock *block() { return &block_; }
+  PictureState &state() { return state_; }
+
+  // The device that gets the current call: the open device (or one that sees every call),
+  // the holding trace before any device exists, or null when the call goes nowhere.
+  Device *receiver();
+  // Makes a device's failure the pending error.
+  void collectFailure(Device &device);
+
+  int16_t openWorkstation(const char *device, const char *parameter, int32_t zero,
+                          uint64_t hostValue, void *statusBlock);
+  int16_t closeWorkstation();
+  void closeDriver();
+  bool closed() const { return closed_; }
+
+  void raise(int16_t number, int16_t detail = 0);
+  // Sets *flag (1 when an error is pending) and fills *error with it.
+  void inquire(uint32_t *flag, drvError *error) const;
+  void resetError() { pending_ = false; }
+
+ private:
+  ContextBlock block_{};
+  PictureState state_;
+  TraceDevice holding_{state_};  // formats the calls made before a device is open
+  std::unique_ptr<Device> device_;
+  bool workstationOpen_ = false;
+  bool closed_ = false;
+  bool pending_ = false;
+  drvError error_{};
+};
+
+// The context behind what C_OpenCGI handed out, or null.
+DriverContext *contextOf(void *context);
+
+}  // namespace img::devices

@@ -1,0 +1,121 @@
+// The picture state every device needs: what the operations received so far put in force.
+// The operation table keeps it up to date before a device sees an operation, so a device
+// reads attributes, colours, fonts and the coordinate space from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "im_gem2/driver_abi.h"
+
+namespace img::devices {
+
+struct Point {
+  int16_t x = 0;
+  int16_t y = 0;
+};
+
+inline Point pointOf(const DrvPoint &p) { return Point{p.x, p.y}; }
+
+struct Rgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+};
+
+// The low byte of each cell carries the intensity.
+inline Rgb rgbOf(const drvrgb &c) {
+  return Rgb{static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+             static_cast<uint8_t>(c.blue)};
+}
+
+struct LineAttributes {
+  int16_t type = 1;  // solid
+  int16_t width = 1;
+  int16_t color = 1;
+};
+
+struct MarkerAttributes {
+  int16_t type = 3;  // asterisk
+  int16_t size = 1;
+  int16_t color = 1;
+};
+
+struct FillAttributes {
+  int32_t interiorStyle = 0;  // hollow
+  int16_t color = 1;
+  int16_t hatch = 1;
+  int32_t pattern = 1;
+  int16_t auxiliaryColor = 0;
+  int32_t transparent = 1;
+};
+
+struct EdgeAttributes : LineAttributes {
+  int32_t visible = 0;
+};
+
+struct TextEffect {
+  int32_t on = 0;
+  int16_t color = 1;
+};
+
+struct TextAttributes {
+  int32_t font = 1;  // 1-based index into the font list
+  int16_t height = 0;
+  int16_t color = 1;
+  Point up{0, 1};
+  Point base{1, 0};
+  int16_t horizontalAlignment = 1;  // left
+  int16_t verticalAlignment = 4;    // base
+  int32_t precision = 0;
+  TextEffect underline, outline, shadow;
+  Point shadowOffset{0, 0};
+};
+
+// A fill pattern of `columns` x `rows` pixels, `rowBytes` bytes a row, top row first.
+struct Pattern {
+  int32_t columns = 0;
+  int32_t rows = 0;
+  std::vector<uint8_t> bits;
+};
+
+// A line end: the kind and its two real parameters.
+struct LineEnd {
+  int32_t kind = 0;
+  double first = 0.0;
+  double second = 0.0;
+};
+
+struct PictureState {
+  static constexpr int kColorCount = 256;
+  static constexpr int kDefaultColors = 16;
+
+  PictureState();
+
+  // The colour of an index of the colour table (0 to 255; others wrap to it).
+  Rgb color(int32_t index) const { return colors[static_cast<uint32_t>(index) % kColorCount]; }
+  // The font list's name for a 1-based font index, or "" when there is none.
+  const std::string &fontName(int32_t index) const;
+
+  std::string pictureName;
+  Rgb background{255, 255, 255};
+  std::array<Rgb, kColorCount> colors{};
+  std::vector<std::string> fonts;
+  Point extent[2]{};            // the first corner is the lower-left one
+  Point viewport[2]{};
+  int32_t scalingMode = 2;      // 1: `scalingFactor` millimetres per unit
+  double scalingFactor = 1.0;
+  LineAttributes line;
+  MarkerAttributes marker;
+  FillAttributes fill;
+  EdgeAttributes edge;
+  TextAttributes text;
+  std::map<int32_t, Pattern> patterns;
+  LineEnd startEnd, finishEnd;  // lineEndStyle's `which`: 1 the start, 2 the end, 3 both
+  std::string hostTexts[3];
+};
+
+}  // namespace img::devices

@@ -1,0 +1,98 @@
+#include "devices/svg/svg_geometry.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "devices/svg/svg_markup.h"
+
+namespace img::svg {
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+void appendPoint(std::string &out, Vec p) {
+  appendNumber(out, p.x);
+  out += ' ';
+  appendNumber(out, p.y);
+}
+
+double angleOf(Vec d) { return (d.x == 0 && d.y == 0) ? 0.0 : std::atan2(d.y, d.x); }
+
+}  // namespace
+
+double Frame::width() const {
+  double w = std::fabs(static_cast<double>(x2) - x1);
+  return w < 1 ? 1 : w;
+}
+
+double Frame::height() const {
+  double h = std::fabs(static_cast<double>(y2) - y1);
+  return h < 1 ? 1 : h;
+}
+
+std::string Frame::transform() const {
+  std::string out = "matrix(";
+  out += std::to_string(xSign()) + " 0 0 " + std::to_string(ySign()) + ' ';
+  appendNumber(out, -static_cast<double>(xSign()) * x1);
+  out += ' ';
+  appendNumber(out, -static_cast<double>(ySign()) * y2);
+  out += ')';
+  return out;
+}
+
+bool ConjugateEllipse::degenerate() const {
+  double scale = std::hypot(a.x, a.y) * std::hypot(b.x, b.y);
+  return scale == 0 || std::fabs(determinant()) < 1e-9 * scale;
+}
+
+Vec ConjugateEllipse::at(double t) const {
+  double c = std::cos(t), s = std::sin(t);
+  return {centre.x + c * a.x + s * b.x, centre.y + c * a.y + s * b.y};
+}
+
+double ConjugateEllipse::parameterOf(Vec d) const {
+  // Write d in the basis (A, B): d = alpha A + beta B, then t = atan2(beta, alpha).
+  double det = determinant();
+  double alpha = (d.x * b.y - b.x * d.y) / det;
+  double beta = (a.x * d.y - d.x * a.y) / det;
+  return angleOf({alpha, beta});
+}
+
+ConjugateEllipse::Axes ConjugateEllipse::axes() const {
+  // The ellipse is M times the unit circle, M = [A B]; its axes are the eigenvectors of M Mt.
+  double p = a.x * a.x + b.x * b.x, q = a.x * a.y + b.x * b.y, r = a.y * a.y + b.y * b.y;
+  double mean = (p + r) / 2, radius = std::hypot((p - r) / 2, q);
+  double major = std::sqrt(mean + radius), minor = std::sqrt(std::fmax(mean - radius, 0));
+  double angle = 0.5 * std::atan2(2 * q, p - r) * 180 / std::numbers::pi;
+  return {major, minor, angle};
+}
+
+void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end) {
+  double t0 = e.parameterOf(start);
+  double sweep = e.parameterOf(end) - t0;
+  while (sweep <= 1e-9) sweep += kTwoPi;  // equal directions: the whole ellipse
+  auto axes = e.axes();
+  // Rising t turns from A toward B: the positive angular direction when det(A, B) > 0.
+  const char *sweepFlag = e.determinant() > 0 ? " 1 " : " 0 ";
+  auto arcTo = [&](double t, bool large) {
+    out += 'A';
+    appendNumber(out, axes.rx);
+    out += ' ';
+    appendNumber(out, axes.ry);
+    out += ' ';
+    appendNumber(out, axes.angle);
+    out += large ? " 1" : " 0";
+    out += sweepFlag;
+    appendPoint(out, e.at(t));
+  };
+  out += 'M';
+  appendPoint(out, e.at(t0));
+  if (sweep > kTwoPi - 1e-9) {  // a whole ellipse: two halves, one arc cannot close on itself
+    arcTo(t0 + std::numbers::pi, false);
+    arcTo(t0 + kTwoPi, false);
+  } else {
+    arcTo(t0 + sweep, sweep > std::numbers::pi);
+  }
+}
+
+}  // namespace img::svg

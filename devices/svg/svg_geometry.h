@@ -1,0 +1,58 @@
+// Geometry of the svg device: the frame that places picture coordinates on the page, and the
+// ellipses and arcs that the driver describes by conjugate diameters and direction vectors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace img::svg {
+
+struct Vec {
+  double x = 0, y = 0;
+};
+
+// The picture's extent as two corners, the first one lower-left. The page is the extent's
+// rectangle seen upright: a first y below the second means y grows upward, so the frame
+// mirrors y; a first x right of the second mirrors x.
+struct Frame {
+  int32_t x1 = 0, y1 = 0, x2 = 32767, y2 = 32767;
+
+  double width() const;   // at least 1
+  double height() const;  // at least 1
+  // +1 or -1: the sign with which a picture axis runs along the page's axis (page y downward).
+  int xSign() const { return x2 >= x1 ? 1 : -1; }
+  int ySign() const { return y1 > y2 ? 1 : -1; }
+  // The page position of a picture point.
+  double pageX(double x) const { return xSign() * (x - x1); }
+  double pageY(double y) const { return ySign() * (y - y2); }
+  // Identity when picture and page coordinates are the same.
+  bool isIdentity() const { return xSign() == 1 && ySign() == 1 && x1 == 0 && y2 == 0; }
+  // "matrix(a 0 0 d e f)": picture to page.
+  std::string transform() const;
+  // The longer side: the measure of the device's own sizes (hairlines, pattern cells).
+  double span() const { return width() > height() ? width() : height(); }
+};
+
+// An ellipse given by its centre and two conjugate semi-diameters A and B: the points
+// centre + cos(t) A + sin(t) B.
+struct ConjugateEllipse {
+  Vec centre, a, b;
+
+  double determinant() const { return a.x * b.y - b.x * a.y; }
+  bool degenerate() const;
+  Vec at(double t) const;
+  // The parameter where the ray from the centre in direction `d` meets the ellipse.
+  double parameterOf(Vec d) const;
+  // Semi-axes and the angle (degrees, from the x axis toward the y axis) of the first one.
+  struct Axes {
+    double rx, ry, angle;
+  };
+  Axes axes() const;
+};
+
+// Appends the path data of the arc of `e` from the ray `start` to the ray `end` in the
+// direction of rising t (from A toward B), beginning with a move to the arc's start; equal
+// directions give the whole ellipse.
+void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end);
+
+}  // namespace img::svg

@@ -1,0 +1,92 @@
+#include "devices/svg/svg_markup.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace img::svg {
+namespace {
+
+// 0x80 to 0x9F as in Windows-1252; 0 marks the five codes without a character.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
+};
+
+void appendUtf8(std::string &out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void appendXmlChar(std::string &out, char32_t c) {
+  switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: appendUtf8(out, c);
+  }
+}
+
+}  // namespace
+
+void appendNumber(std::string &out, double value, int decimals) {
+  static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
+  if (!std::isfinite(value)) value = 0;
+  double rounded = std::round(value * kScales[decimals]) / kScales[decimals];
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) {
+    out += '0';
+    return;
+  }
+  std::string_view text(buffer, static_cast<size_t>(end - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
+  }
+  out += text;
+}
+
+std::string number(double value) {
+  std::string out;
+  appendNumber(out, value);
+  return out;
+}
+
+std::string colorText(Rgb color) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "#";
+  for (uint8_t v : {color.red, color.green, color.blue}) {
+    out += kHex[v >> 4];
+    out += kHex[v & 15];
+  }
+  return out;
+}
+
+char32_t codePage1004ToUnicode(uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) return U' ';
+  if (byte >= 0x80 && byte < 0xA0) {
+    char16_t c = kHighControls[byte - 0x80];
+    return c ? c : U'\uFFFD';
+  }
+  return byte;  // ASCII and 0xA0 to 0xFF are Latin-1
+}
+
+void appendCodePage1004(std::string &out, std::string_view chars) {
+  for (char c : chars) appendXmlChar(out, codePage1004ToUnicode(static_cast<uint8_t>(c)));
+}
+
+}  // namespace img::svg

@@ -1,0 +1,32 @@
+// Small writers of SVG markup: numbers, colours and text, each always written the same way so
+// that one picture always gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace img::svg {
+
+struct Rgb {
+  uint8_t red = 0, green = 0, blue = 0;
+  friend bool operator==(const Rgb &, const Rgb &) = default;
+};
+
+// Appends a number in its shortest fixed form: at most `decimals` decimals (0 to 6), no
+// trailing zeros, never "-0". Non-finite values (degenerate geometry) are written as 0.
+void appendNumber(std::string &out, double value, int decimals = 2);
+std::string number(double value);
+
+// "#rrggbb", lower-case.
+std::string colorText(Rgb color);
+
+// Appends code page 1004 characters as UTF-8, escaped for XML text and attribute values:
+// & < > " become entities, control characters become spaces, and the five codes that have
+// no character become U+FFFD.
+void appendCodePage1004(std::string &out, std::string_view chars);
+
+// The Unicode character of one code page 1004 byte.
+char32_t codePage1004ToUnicode(uint8_t byte);
+
+}  // namespace img::svg

@@ -1,0 +1,42 @@
+// The input's length and the percentage read, for the progress reports.
+#include <cstdint>
+
+#include "im_gem2/driver.h"
+#include "im_gem2/tavio.h"
+
+namespace {
+
+constexpr uint32_t kFromStart = 0, kFromHere = 1, kFromEnd = 2;
+
+}  // namespace
+
+extern "C" {
+
+int32_t FileLengthTavio(void *stream) {
+  const int32_t position = tavSeek(stream, 0, kFromHere);
+  if (position == -1) return -1;
+  const int32_t end = tavSeek(stream, 0, kFromEnd);
+  tavSeek(stream, position, kFromStart);
+  return end;
+}
+
+int32_t Get_File_Size_Tavio(void *stream, FilterInstance *instance) {
+  const int32_t length = FileLengthTavio(stream);
+  if (instance != nullptr) instance->inputSize = length;
+  return length;
+}
+
+void Get_Percent_Tavio(void *stream, FilterInstance *instance) {
+  if (instance == nullptr) return;
+  const int64_t position = tavSeek(stream, 0, kFromHere);
+  // An empty input is all read; so is one whose length could not be told (-1): there is
+  // nothing to divide by.
+  if (instance->inputSize <= 0) {
+    instance->percentDone = 100;
+    return;
+  }
+  const int64_t percent = position * 100 / instance->inputSize;
+  instance->percentDone = static_cast<int32_t>(percent);
+}
+
+}  // extern "C"

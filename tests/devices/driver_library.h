@@ -1,0 +1,32 @@
+// The real libqv_unx2.so, loaded as a loader does: its entry table from fltLoadPointers, one
+// context, and the operation table, reached through the filter's slot calls.
+#pragma once
+
+#include <string>
+
+#include "driver/driver_call.h"
+#include "im_gem2.h"
+
+namespace img::test {
+
+class DriverLibrary {
+ public:
+  DriverLibrary();
+  ~DriverLibrary();
+  DriverLibrary(const DriverLibrary &) = delete;
+  DriverLibrary &operator=(const DriverLibrary &) = delete;
+
+  // The address of an entry of the library's entry table, or null.
+  void *entry(const std::string &name) const;
+  // A new context with its table; the library record is stored where the context says.
+  DriverHandle open();
+  // UnLoadGDSF with the library record: releases the contexts bound to it.
+  int16_t unload();
+
+  SharedLibRecord record{};
+
+ private:
+  void *handle_ = nullptr;
+};
+
+}  // namespace img::test

@@ -1,0 +1,28 @@
+// Renders an SVG file with librsvg's rsvg-convert and looks at the PNG it gives.
+#pragma once
+
+#include <string>
+
+namespace img::test {
+
+struct RenderedSvg {
+  bool rendered = false;  // rsvg-convert parsed the file and wrote a PNG that decodes
+  std::string error;      // why not, in words
+  int width = 0, height = 0;
+  bool blank = true;      // every pixel has the same colour
+};
+
+// Renders `svgPath` to `pngPath` at 96 dots per inch (rsvg-convert's default).
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath);
+
+// The pixel size an SVG document's root width and height ask for at 96 dots per inch (units
+// px, mm or none); -1 when an attribute is missing or not understood.
+struct PixelSize {
+  double width = -1, height = -1;
+};
+PixelSize svgPixelSize(const std::string &document);
+
+// True when rsvg-convert can be run.
+bool haveRsvgConvert();
+
+}  // namespace img::test

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "devices/svg/svg_picture.h"
+#include "support/temp_dir.h"
+
+namespace img::svg {
+namespace {
+
+bool has(const std::string &document, const std::string &part) { return document.find(part) != std::string::npos; }
+
+size_t countOf(const std::string &document, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = document.find(part); at != std::string::npos; at = document.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The last element of the document's body: the one just drawn.
+std::string lastElement(const Picture &p) {
+  std::string doc = p.document();
+  size_t end = doc.rfind("/>\n");
+  size_t start = doc.rfind("\n<", end);
+  return doc.substr(start + 1, end + 2 - start - 1);
+}
+
+// The value of attribute `name` in `element`.
+std::string attribute(const std::string &element, const std::string &name) {
+  size_t at = element.find(' ' + name + "=\"");
+  if (at == std::string::npos) return {};
+  at += name.size() + 3;
+  return element.substr(at, element.find('"', at) - at);
+}
+
+Picture pictureOf(Point first, Point second) {
+  Picture p;
+  p.setExtent(first, second);
+  return p;
+}
+
+TEST(SvgPicture, PlacesTheExtentUprightOnThePage) {
+  struct Case {
+    Point first, second;
+    int mode;
+    double factor;
+    const char *size;       // the root's width and height
+    const char *viewBox;
+    const char *transform;  // of the picture's group; "" when there is none
+  };
+  const Case cases[] = {
+      {{0, 0}, {1000, 800}, 2, 1, "width=\"1000\" height=\"800\"", "0 0 1000 800", "matrix(1 0 0 -1 0 800)"},
+      {{0, 800}, {1000, 0}, 2, 1, "width=\"1000\" height=\"800\"", "0 0 1000 800", ""},
+      {{100, 900}, {1100, 100}, 2, 1, "width=\"1000\" height=\"800\"", "0 0 1000 800", "matrix(1 0 0 1 -100 -100)"},
+      {{0, 0}, {1000, 800}, 1, 0.254, "width=\"254mm\" height=\"203.2mm\"", "0 0 1000 800", "matrix(1 0 0 -1 0 800)"},
+      {{0, 0}, {1000, 800}, 1, -3, "width=\"1000\" height=\"800\"", "0 0 1000 800", "matrix(1 0 0 -1 0 800)"},
+      {{1000, 0}, {0, 800}, 2, 1, "width=\"1000\" height=\"800\"", "0 0 1000 800", "matrix(-1 0 0 -1 1000 800)"},
+      {{-32768, -32768}, {32767, 32767}, 2, 1, "width=\"65535\" height=\"65535\"", "0 0 65535 65535",
+       "matrix(1 0 0 -1 32768 32767)"},
+      {{5, 5}, {5, 5}, 2, 1, "width=\"1\" height=\"1\"", "0 0 1 1", "matrix(1 0 0 -1 -5 5)"},
+  };
+  for (const Case &c : cases) {
+    Picture p = pictureOf(c.first, c.second);
+    p.setScaling(c.mode, c.factor);
+    std::string doc = p.document();
+    SCOPED_TRACE(doc);
+    EXPECT_TRUE(has(doc, std::string("version=\"1.1\" ") + c.size + " viewBox=\"" + c.viewBox + "\">"));
+    if (*c.transform)
+      EXPECT_TRUE(has(doc, std::string("<g transform=\"") + c.transform + "\">"));
+    else
+      EXPECT_FALSE(has(doc, "<g"));
+  }
+}
+
+TEST(SvgPicture, PaintsTheBackgroundAndLooksColoursUpInTheTable) {
+  Picture p = pictureOf({0, 0}, {100, 100});
+  p.setBackground({1, 2, 3});
+  const Rgb table[] = {{10, 20, 30}, {40, 50, 60}};
+  p.setColors(16, table);
+  p.setColors(65535, table);  // the second colour has no index: dropped
+  p.setColors(-1, table);     // the first has none: dropped; the second becomes index 0
+  Attributes &a = p.attributes();
+  a.interiorStyle = kSolid;
+  std::string doc = p.document();
+  EXPECT_TRUE(has(doc, "<rect width=\"100\" height=\"100\" fill=\"#010203\"/>"));
+  struct Case {
+    int index;
+    const char *fill;
+  };
+  for (Case c : {Case{17, "#28323c"}, Case{0, "#28323c"}, Case{2, "#ff0000"}, Case{65535, "#0a141e"},
+                 Case{65534, "#000000"}, Case{-5, "#000000"}, Case{70000, "#000000"}}) {
+    a.fillColor = c.index;
+    p.rectangle({0, 0}, {10, 10});
+    EXPECT_EQ(attribute(lastElement(p), "fill"), c.fill) << c.index;
+  }
+}
+
+TEST(SvgPicture, DrawsArcsFromTheirVectorsCounterClockwise) {
+  struct Case {
+    Point start, end;
+    int closeType;
+    const char *d;
+  };
+  const Case cases[] = {
+      {{1000, 0}, {0, 1000}, -1, "M100 0A100 100 0 0 1 0 100"},
+      {{0, 1000}, {1000, 0}, -1, "M0 100A100 100 0 1 1 100 0"},
+      {{866, 500}, {-866, 499}, -1, "M86.6 50A100 100 0 0 1 -86.65 49.93"},
+      {{5, 0}, {1000, 0}, -1, "M100 0A100 100 0 0 1 -100 0A100 100 0 0 1 100 0"},
+      {{0, 0}, {0, 0}, -1, "M100 0A100 100 0 0 1 -100 0A100 100 0 0 1 100 0"},
+      {{1000, 0}, {0, -1000}, 0, "M100 0A100 100 0 1 1 0 -100L0 0Z"},
+      {{1000, 0}, {-1000, 0}, 1, "M100 0A100 100 0 0 1 -100 0Z"},
+  };
+  for (const Case &c : cases) {
+    Picture p = pictureOf({-200, -200}, {200, 200});
+    p.circularArc({0, 0}, c.start, c.end, 100, c.closeType);
+    EXPECT_EQ(attribute(lastElement(p), "d"), c.d);
+  }
+}
+
+TEST(SvgPicture, DrawsEllipticalArcsInTheDirectionOfTheirConjugateDiameters) {
+  // A picture whose y grows downward sends the second endpoint above the centre and the
+  // vectors with y negated: the arc turns from the first endpoint toward the second.
+  Picture down = pictureOf({0, 500}, {500, 0});
+  down.ellipticalArc({0, 0}, {200, 0}, {0, -100}, {1000, 0}, {0, -1000}, -1);
+  EXPECT_EQ(attribute(lastElement(down), "d"), "M200 0A200 100 0 0 0 0 -100");
+  down.ellipticalArc({0, 0}, {200, 0}, {0, 0}, {1000, 0}, {0, -1000}, -1);
+  EXPECT_EQ(attribute(lastElement(down), "d"), "M200 0A200 100 0 0 0 0 -100") << "a flat ellipse draws nothing";
+}
+
+TEST(SvgPicture, DrawsEllipsesWhoseOutlinePassesThroughTheConjugatePoints) {
+  struct Case {
+    Point first, second;  // around the centre (100, 50)
+  };
+  for (Case c : {Case{{200, 50}, {100, 100}}, Case{{200, 150}, {50, 100}}, Case{{200, 50}, {150, 100}},
+                 Case{{100, 10}, {300, 50}}}) {
+    Picture p = pictureOf({0, 0}, {400, 400});
+    p.ellipse({100, 50}, c.first, c.second);
+    std::string e = lastElement(p);
+    SCOPED_TRACE(e);
+    double rx = std::stod(attribute(e, "rx")), ry = std::stod(attribute(e, "ry"));
+    double angle = 0;
+    if (std::string t = attribute(e, "transform"); !t.empty()) angle = std::stod(t.substr(7));
+    angle *= M_PI / 180;
+    // The points centre + cos(t) A + sin(t) B lie on the written ellipse.
+    double ax = c.first.x - 100, ay = c.first.y - 50, bx = c.second.x - 100, by = c.second.y - 50;
+    for (double t = 0; t < 6.3; t += 0.5) {
+      double x = std::cos(t) * ax + std::sin(t) * bx, y = std::cos(t) * ay + std::sin(t) * by;
+      double u = x * std::cos(angle) + y * std::sin(angle), v = -x * std::sin(angle) + y * std::cos(angle);
+      EXPECT_NEAR(u * u / (rx * rx) + v * v / (ry * ry), 1, 0.01) << t;
+    }
+  }
+}
+
+TEST(SvgPicture, PaintsEachInteriorStyleAndTheEdge) {
+  struct Case {
+    int style;
+    bool edge;
+    const char *fill;
+    const char *stroke;  // "" for none
+  };
+  const Case cases[] = {
+      {kHollow, false, "none", "#ff0000"}, {kSolid, false, "#ff0000", ""},  {kPattern, false, "url(#p1)", ""},
+      {kHatch, false, "url(#h1)", ""},     {kEmpty, false, "none", ""},    {9, false, "none", "#ff0000"},
+      {kSolid, true, "#ff0000", "#0000ff"}, {kEmpty, true, "none", "#0000ff"},
+  };
+  for (const Case &c : cases) {
+    Picture p = pictureOf({0, 0}, {800, 800});
+    Attributes &a = p.attributes();
+    a.interiorStyle = c.style;
+    a.fillColor = 2;
+    a.edgeVisible = c.edge;
+    a.edgeColor = 4;
+    a.edgeWidth = 10;
+    a.edgeType = 2;
+    p.polygon(std::vector<Point>{{0, 0}, {100, 0}, {50, 80}});
+    std::string e = lastElement(p);
+    SCOPED_TRACE(e);
+    EXPECT_EQ(attribute(e, "d"), "M0 0L100 0L50 80Z");
+    EXPECT_EQ(attribute(e, "fill-rule"), "evenodd");
+    EXPECT_EQ(attribute(e, "fill"), c.fill);
+    EXPECT_EQ(attribute(e, "stroke"), c.stroke);
+    if (c.edge) {
+      EXPECT_EQ(attribute(e, "stroke-width"), "10");
+      EXPECT_EQ(attribute(e, "stroke-dasharray"), "60,30") << "the edge type, scaled to the edge width";
+    } else if (*c.stroke) {
+      EXPECT_EQ(attribute(e, "stroke-width"), "1") << "a hairline";
+    }
+  }
+}
+
+TEST(SvgPicture, FillsPatternsFromTheTableInTheFillColourOverTheAuxiliaryColour) {
+  const uint8_t rows[] = {0xFF, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F};
+  auto patternOf = [&](bool transparent, auto load) {
+    Picture p = pictureOf({0, 512}, {512, 0});  // a cell of 1 unit
+    load(p);
+    Attributes &a = p.attributes();
+    a.interiorStyle = kPattern;
+    a.patternIndex = 17;
+    a.fillColor = 3;
+    a.auxiliaryColor = 6;
+    a.transparent = transparent;
+    p.rectangle({0, 0}, {100, 100});
+    p.rectangle({200, 0}, {300, 100});  // the same look: one definition
+    std::string doc = p.document();
+    EXPECT_EQ(countOf(doc, "<pattern"), 1u);
+    return doc.substr(doc.find("<pattern"), doc.find("</pattern>") - doc.find("<pattern"));
+  };
+  std::string opaque = patternOf(false, [&](Picture &p) { p.setPattern(17, 8, 8, rows); });
+  EXPECT_EQ(opaque,
+            "<pattern id=\"p1\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\">"
+            "<rect width=\"8\" height=\"8\" fill=\"#ffff00\"/>"
+            "<path d=\"M0 0h8v1h-8zM0 1h1v1h-1zM7 1h1v1h-1zM4 7h4v1h-4z\" fill=\"#00ff00\"/>");
+  std::string clear = patternOf(true, [&](Picture &p) { p.setPattern(17, 8, 8, rows); });
+  EXPECT_FALSE(has(clear, "<rect")) << "a transparent pattern leaves its background clear";
+
+  // Entries that do not make a bitmap are dropped: the index keeps the device's own look.
+  std::string own = patternOf(false, [](Picture &) {});
+  EXPECT_NE(own, opaque);
+  for (auto bad : {std::vector<int>{0, 8}, {8, 0}, {257, 8}, {8, 257}, {16, 8}}) {
+    std::string got = patternOf(false, [&](Picture &p) { p.setPattern(17, bad[0], bad[1], rows); });
+    EXPECT_EQ(got, own) << bad[0] << 'x' << bad[1];
+  }
+  // A wider entry: 12 columns, two bytes a row.
+  const uint8_t wide[] = {0xFF, 0xF0, 0x80, 0x10};
+  std::string twelve = patternOf(false, [&](Picture &p) { p.setPattern(17, 12, 2, wide); });
+  EXPECT_TRUE(has(twelve, "width=\"12\" height=\"2\"")) << twelve;
+  EXPECT_TRUE(has(twelve, "d=\"M0 0h12v1h-12zM0 1h1v1h-1zM11 1h1v1h-1z\"")) << twelve;
+}
+
+TEST(SvgPicture, TurnsPatternsAndHatchesUprightOnTheirPage) {
+  Picture up = pictureOf({0, 0}, {512, 512});
+  up.attributes().interiorStyle = kHatch;
+  up.attributes().hatchIndex = 3;
+  up.circle({100, 100}, 50);
+  EXPECT_TRUE(has(up.document(), "patternTransform=\"scale(1 -1) rotate(-45)\""));
+  Picture down = pictureOf({0, 512}, {512, 0});
+  down.attributes().interiorStyle = kHatch;
+  down.attributes().hatchIndex = 5;
+  down.attributes().transparent = true;
+  down.circle({100, 100}, 50);
+  std::string doc = down.document();
+  EXPECT_TRUE(has(doc, "<pattern id=\"h1\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\">"
+                       "<path d=\"M0 4H8M4 0V8\" stroke=\"#000000\" stroke-width=\"0.64\"/></pattern>"))
+      << doc;
+}
+
+TEST(SvgPicture, DrawsLinesWithTheirTypeWidthAndEnds) {
+  Picture p = pictureOf({0, 0}, {800, 800});
+  Attributes &a = p.attributes();
+  a.lineColor = 2;
+  a.lineWidth = 0;
+  a.lineType = 3;
+  p.polyline(std::vector<Point>{{0, 0}, {100, 0}});
+  std::string e = lastElement(p);
+  EXPECT_EQ(attribute(e, "stroke-width"), "1") << "no width is a hairline";
+  EXPECT_EQ(attribute(e, "stroke-dasharray"), "1,2");
+  EXPECT_EQ(attribute(e, "fill"), "none");
+
+  a.lineWidth = 4;
+  a.lineType = 1;
+  a.lineStart = {kEndRound};
+  a.lineEnd = {kEndRound};
+  p.polyline(std::vector<Point>{{0, 0}, {100, 0}});
+  e = lastElement(p);
+  EXPECT_EQ(attribute(e, "stroke-linecap"), "round");
+  EXPECT_EQ(attribute(e, "stroke-dasharray"), "");
+
+  // Arrows: markers at both ends, the line stopping inside each arrow.
+  a.lineStart = {kEndArrow, 2, 1};
+  a.lineEnd = {kEndArrow, 2, 1};
+  p.polyline(std::vector<Point>{{0, 0}, {100, 0}, {100, 100}});
+  e = lastElement(p);
+  EXPECT_EQ(attribute(e, "d"), "M16.8 0L100 0L100 83.2");
+  EXPECT_EQ(attribute(e, "marker-start"), "url(#a1)");
+  EXPECT_EQ(attribute(e, "marker-end"), "url(#a2)");
+  std::string doc = p.document();
+  // Three widths (the arrow's measure) times 2 long, times 0.75 wide to each side.
+  EXPECT_TRUE(has(doc, "<marker id=\"a1\" markerUnits=\"userSpaceOnUse\" orient=\"auto\" markerWidth=\"24\" "
+                       "markerHeight=\"18\" refX=\"0\" refY=\"9\"><path d=\"M0 9L24 0V18z\" fill=\"#ff0000\"/>"))
+      << doc;
+  EXPECT_TRUE(has(doc, "refX=\"24\" refY=\"9\"><path d=\"M0 0L24 9L0 18z\""));
+
+  // Different ends: a butt line with a round marker at the round end.
+  a.lineStart = {kEndRound};
+  a.lineEnd = {kEndSquare};
+  p.polyline(std::vector<Point>{{0, 0}, {100, 0}});
+  e = lastElement(p);
+  EXPECT_EQ(attribute(e, "stroke-linecap"), "");
+  EXPECT_EQ(attribute(e, "marker-start"), "url(#a3)");
+  EXPECT_EQ(attribute(e, "marker-end"), "");
+  EXPECT_TRUE(has(p.document(), "<circle cx=\"2\" cy=\"2\" r=\"2\" fill=\"#ff0000\"/>"));
+}
+
+TEST(SvgPicture, DrawsEachMarkerTypeAtTheMarkerSize) {
+  struct Case {
+    int type;
+    const char *d;
+    bool filled;
+  };
+  const Case cases[] = {
+      {1, "M97.5 100a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0z", true},
+      {2, "M90 100L110 100M100 90L100 110", false},
+      {4, "M90 100a10 10 0 1 0 20 0a10 10 0 1 0 -20 0z", false},
+      {5, "M92.93 92.93L107.07 107.07M92.93 107.07L107.07 92.93", false},
+      {-18, "M90 90L110 90L110 110L90 110z", false},
+      {-11, "M100 90L110 100L100 110L90 100z", false},
+      {-3, "M100 110L110 90L90 90z", false},  // pointing up the page: y grows upward here
+  };
+  for (const Case &c : cases) {
+    Picture p = pictureOf({0, 0}, {800, 800});
+    p.attributes().markerType = c.type;
+    p.attributes().markerSize = 20;
+    p.attributes().markerColor = 4;
+    p.polymarker(std::vector<Point>{{100, 100}});
+    std::string e = lastElement(p);
+    EXPECT_EQ(attribute(e, "d"), c.d) << c.type;
+    EXPECT_EQ(attribute(e, c.filled ? "fill" : "stroke"), "#0000ff") << c.type;
+  }
+  Picture p = pictureOf({0, 0}, {800, 800});
+  p.attributes().markerType = 2;
+  p.attributes().markerSize = 20;
+  p.polymarker(std::vector<Point>{{0, 0}, {50, 50}});
+  EXPECT_EQ(attribute(lastElement(p), "d"), "M-10 0L10 0M0 -10L0 10M40 50L60 50M50 40L50 60") << "one path for all";
+}
+
+TEST(SvgPicture, DrawsRectanglesCirclesAndRoundedRectangles) {
+  Picture p = pictureOf({0, 0}, {800, 800});
+  p.attributes().interiorStyle = kSolid;
+  p.rectangle({300, 200}, {100, 50});
+  EXPECT_TRUE(has(lastElement(p), "<rect x=\"100\" y=\"50\" width=\"200\" height=\"150\""));
+  p.circle({40, 50}, 65535);
+  EXPECT_TRUE(has(lastElement(p), "<circle cx=\"40\" cy=\"50\" r=\"65535\""));
+  p.roundedRectangle({0, 0}, {95, -47}, {9, 4});
+  EXPECT_TRUE(has(lastElement(p), "<rect x=\"0\" y=\"-47\" width=\"95\" height=\"47\" rx=\"9\" ry=\"4\""));
+  p.roundedRectangle({0, 0}, {10, 10}, {-90, 40});
+  EXPECT_TRUE(has(lastElement(p), "rx=\"5\" ry=\"5\"")) << "radii are kept within the rectangle";
+}
+
+TEST(SvgPicture, WritesTheSamePictureAsTheGoldenDocument) {
+  Picture p;
+  p.setName("Golden");
+  p.setExtent({0, 0}, {200, 100});
+  p.setScaling(1, 0.5);
+  p.setBackground({250, 250, 240});
+  p.setFontList({"Swiss:Helvetica", "Roman:Tms Rmn Bold"});
+  Attributes &a = p.attributes();
+  a.lineColor = 4;
+  a.lineWidth = 2;
+  a.lineType = 2;
+  p.polyline(std::vector<Point>{{10, 10}, {60, 40}, {110, 10}});
+  a.interiorStyle = kSolid;
+  a.fillColor = 6;
+  a.edgeVisible = true;
+  a.edgeColor = 1;
+  p.polygon(std::vector<Point>{{120, 10}, {190, 10}, {155, 60}});
+  a.edgeVisible = false;
+  a.interiorStyle = kHatch;
+  a.hatchIndex = 6;
+  a.fillColor = 2;
+  p.ellipse({40, 75}, {70, 75}, {40, 90});
+  a.interiorStyle = kPattern;
+  a.patternIndex = 2;
+  p.circularArc({110, 70}, {1000, 0}, {0, 1000}, 25, 0);
+  a.markerType = 3;
+  a.markerSize = 8;
+  p.polymarker(std::vector<Point>{{180, 80}});
+  a.characterHeight = 9;
+  a.textFont = 2;
+  a.textColor = 1;
+  a.horizontalAlignment = 2;
+  p.text({100, 88}, "Caf\xe9 & <GEM>");
+  std::string golden = test::readFile(IMG_SOURCE_DIR "/tests/svg_device/golden/small.svg");
+  EXPECT_EQ(p.document(), golden);
+  EXPECT_EQ(p.document(), p.document());
+}
+
+}  // namespace
+}  // namespace img::svg

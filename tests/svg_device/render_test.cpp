@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "devices/svg/svg_picture.h"
+#include "support/svg_render.h"
+#include "support/temp_dir.h"
+
+namespace img::svg {
+namespace {
+
+// One of every element, attribute and text feature, in a picture of the given orientation.
+Picture everything(Point first, Point second, int scalingMode) {
+  Picture p;
+  p.setName("Everything");
+  p.setExtent(first, second);
+  p.setScaling(scalingMode, 0.05);
+  p.setFontList({"Swiss:Helvetica", "Swiss:Helvetica Bold", "Roman:Tms Rmn Italic"});
+  const uint8_t rows[] = {0xFF, 0xFF, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x80};
+  p.setPattern(17, 8, 8, rows);
+  Attributes &a = p.attributes();
+  int s = second.y > first.y ? 1 : -1;  // y up or down the page
+  auto at = [&](int x, int y) { return Point{x, first.y + s * y}; };
+  a.lineWidth = 20;
+  for (int type : {1, 2, 3, 4, 5, -2}) {
+    a.lineType = type;
+    a.lineColor = 2 + (type + 2) % 6;
+    p.polyline(std::vector<Point>{at(200, 3850 - 100 * (type + 2)), at(1800, 3850 - 100 * (type + 2))});
+  }
+  a.lineType = 1;
+  a.lineStart = {kEndArrow, 2, 1};
+  a.lineEnd = {kEndRound};
+  p.polyline(std::vector<Point>{at(2200, 3400), at(3000, 3000), at(3800, 3400)});
+  a.lineStart = a.lineEnd = {};
+  int x = 300;
+  for (int style : {kHollow, kSolid, kPattern, kHatch, kEmpty}) {
+    a.interiorStyle = style;
+    a.fillColor = 4;
+    a.patternIndex = 3;
+    a.hatchIndex = -13;
+    a.edgeVisible = style == kEmpty || style == kSolid;
+    a.edgeType = 2;
+    a.edgeWidth = 12;
+    p.rectangle(at(x - 250, 2200), at(x + 250, 2700));
+    x += 800;
+  }
+  a.edgeVisible = false;
+  a.interiorStyle = kPattern;
+  a.patternIndex = 17;
+  a.fillColor = 2;
+  p.circle(at(500, 1500), 400);
+  a.interiorStyle = kHatch;
+  a.hatchIndex = 6;
+  p.ellipse(at(1500, 1500), at(1900, 1700), at(1300, 1800));
+  a.interiorStyle = kSolid;
+  a.fillColor = 5;
+  p.circularArc(at(2500, 1500), {1000, 0}, {0, 1000 * s}, 400, 0);
+  p.ellipticalArc(at(3400, 1500), at(3800, 1500), at(3400, 1700), {1000, 0}, {-1000, 0}, 1);
+  a.lineColor = 7;
+  p.circularArc(at(4300, 1500), {0, 1000}, {1000, 0}, 300, -1);
+  a.interiorStyle = kPattern;
+  a.patternIndex = 5;
+  p.roundedRectangle(at(3900, 2200), at(4700, 2700), {80, 50});
+  a.markerSize = 120;
+  x = 300;
+  for (int type : {1, 2, 3, 4, 5, -11, -18}) {
+    a.markerType = type;
+    p.polymarker(std::vector<Point>{at(x, 800)});
+    x += 300;
+  }
+  a.characterHeight = 150;
+  a.textColor = 1;
+  int rotation = 0;
+  for (int h = 1; h <= 3; ++h)
+    for (int v = 1; v <= 5; ++v, rotation += 24) {
+      double angle = rotation * M_PI / 180;
+      int c = static_cast<int>(1000 * std::cos(angle)), sn = static_cast<int>(1000 * std::sin(angle));
+      a.base = {c, s * sn};
+      a.up = {-sn, s * c};
+      a.horizontalAlignment = h;
+      a.verticalAlignment = v;
+      a.textFont = h;
+      p.text(at(2400 + 500 * h, 800 - 100 * v), "Tx\xe9");
+    }
+  a.base = {1000, 0};
+  a.up = {0, 1000 * s};
+  a.horizontalAlignment = 1;
+  a.underline = {true, 2};
+  a.outline = {true, 4};
+  a.shadow = {true, 8};
+  p.restrictedText({-1500, -150}, at(200, 300), "Fitted & shadowed");
+  return p;
+}
+
+TEST(SvgRender, RendersEveryElementToAPictureOfItsOwnSize) {
+  if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
+  test::TempDir dir;
+  struct Case {
+    const char *name;
+    Point first, second;
+    int scalingMode;
+  };
+  const Case cases[] = {
+      {"y-up.svg", {0, 0}, {5000, 4000}, 2},
+      {"y-down.svg", {0, 4000}, {5000, 0}, 2},
+      {"millimetres.svg", {0, 0}, {5000, 4000}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document = everything(c.first, c.second, c.scalingMode).document();
+    test::writeFile(dir.file(c.name), document);
+    test::RenderedSvg png = test::renderSvg(dir.file(c.name), dir.file("out.png"));
+    ASSERT_TRUE(png.rendered) << png.error;
+    EXPECT_FALSE(png.blank);
+    test::PixelSize size = test::svgPixelSize(document);
+    EXPECT_NEAR(png.width, size.width, 1);
+    EXPECT_NEAR(png.height, size.height, 1);
+  }
+}
+
+}  // namespace
+}  // namespace img::svg
