@@ -1,6 +1,5 @@
 // The driver library's entries: the entry table that fltLoadPointers hands out, one driver
 // context per C_OpenCGI, the operation table, and the release of a loader's contexts.
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -44,18 +43,12 @@ void **getTable(void *) { return operationTable(); }
 
 int16_t unload(void *libraryRecord) {
   if (libraryRecord == nullptr) return 0;
-  std::vector<std::unique_ptr<DriverContext>> released;
-  {
-    ContextRegistry &all = registry();
-    const std::lock_guard lock(all.mutex);
-    auto bound = std::stable_partition(all.contexts.begin(), all.contexts.end(),
-                                       [&](const auto &context) {
-                                         return context->block()->libraryRecord != libraryRecord;
-                                       });
-    std::move(bound, all.contexts.end(), std::back_inserter(released));
-    all.contexts.erase(bound, all.contexts.end());
-  }
-  return 0;  // the library may be unloaded; the contexts finish outside the lock
+  ContextRegistry &all = registry();
+  const std::lock_guard lock(all.mutex);
+  std::erase_if(all.contexts, [&](const std::unique_ptr<DriverContext> &context) {
+    return context->block()->libraryRecord == libraryRecord;
+  });
+  return 0;  // the library may be unloaded
 }
 
 template <typename Fn>

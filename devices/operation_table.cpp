@@ -15,17 +15,32 @@ namespace {
 constexpr int32_t kMaxPatternSide = 256;
 constexpr int32_t kMaxPatternIndex = 4096;  // bounds the patterns a context keeps
 
+// No exception leaves an operation: running out of memory becomes the pending error 300
+// (and the status of the workstation calls that return one).
+template <typename Body>
+int32_t guarded(DriverContext *driver, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    driver->raise(DRV_STATUS_NO_MEMORY);
+    return DRV_STATUS_NO_MEMORY;
+  }
+}
+
 // Runs one operation: the state update, then the device call when there is a receiver.
 // `complete` is false when a pointer the operation needs is null.
 template <typename Update, typename Forward>
 int32_t operate(void *context, bool complete, Update update, Forward forward) {
   DriverContext *driver = contextOf(context);
   if (driver == nullptr || driver->closed()) return 0;
-  if (complete) update(driver->state());
-  Device *device = driver->receiver();
-  if (device == nullptr || (!complete && !device->wantsEveryCall())) return 0;
-  forward(*device);
-  driver->collectFailure(*device);
+  guarded(driver, [&] {
+    if (complete) update(driver->state());
+    Device *device = driver->receiver();
+    if (device == nullptr || (!complete && !device->wantsEveryCall())) return 0;
+    forward(*device);
+    driver->collectFailure(*device);
+    return 0;
+  });
   return 0;
 }
 
@@ -47,7 +62,9 @@ int32_t openWorkstation(void *c, const char *device, const char *parameter, int3
                         uint64_t hostValue, void *statusBlock) {
   DriverContext *driver = contextOf(c);
   if (driver == nullptr) return DRV_STATUS_UNKNOWN_DEVICE;
-  return driver->openWorkstation(device, parameter, zero, hostValue, statusBlock);
+  return guarded(driver, [&] {
+    return driver->openWorkstation(device, parameter, zero, hostValue, statusBlock);
+  });
 }
 int32_t activateWorkstation(void *c, const char *device) {
   return forwardOnly(c, true, [&](Device &d) { d.activateWorkstation(device); });
@@ -57,10 +74,16 @@ int32_t deactivateWorkstation(void *c) {
 }
 int32_t closeWorkstation(void *c) {
   DriverContext *driver = contextOf(c);
-  return driver == nullptr ? 0 : driver->closeWorkstation();
+  if (driver == nullptr) return 0;
+  return guarded(driver, [&] { return driver->closeWorkstation(); });
 }
 int32_t closeDriver(void *c) {
-  if (DriverContext *driver = contextOf(c)) driver->closeDriver();
+  DriverContext *driver = contextOf(c);
+  if (driver == nullptr) return 0;
+  guarded(driver, [&] {
+    driver->closeDriver();
+    return 0;
+  });
   return 0;
 }
 

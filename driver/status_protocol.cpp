@@ -55,7 +55,7 @@ int err_hand(FilterInstance *instance, int32_t code, int32_t kind, int64_t *args
   return answer != 0 ? IMG_RESULT_CANCELLED : 0;
 }
 
-int32_t(tavgen_error)(void *instance, int32_t code, ...) {
+int32_t tavgen_error(void *instance, int32_t code, ...) {
   va_list values;
   va_start(values, code);
   const int32_t result = sendReport(instance, code, IMG_STATUS_ERROR, values);
@@ -63,7 +63,7 @@ int32_t(tavgen_error)(void *instance, int32_t code, ...) {
   return result;
 }
 
-int32_t(ask_yesno)(void *instance, int32_t code, ...) {
+int32_t ask_yesno(void *instance, int32_t code, ...) {
   va_list values;
   va_start(values, code);
   const int32_t result = sendReport(instance, code, IMG_STATUS_QUESTION, values);
@@ -71,7 +71,7 @@ int32_t(ask_yesno)(void *instance, int32_t code, ...) {
   return result;
 }
 
-int32_t(message)(void *instance, int32_t code, ...) {
+int32_t message(void *instance, int32_t code, ...) {
   va_list values;
   va_start(values, code);
   const int32_t result = sendReport(instance, code, IMG_STATUS_MESSAGE, values);

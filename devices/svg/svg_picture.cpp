@@ -16,7 +16,9 @@ constexpr Rgb kDefaultColors[16] = {
     {0, 0, 127},     {0, 127, 127}, {127, 127, 0}, {127, 0, 127},
 };
 
-// Text metrics, in font sizes: the character height is the cap height.
+// Text metrics, in font sizes. The font size is the character height: GEM's heights measure
+// the character cell, as its line spacing shows, more than the capitals.
+constexpr double kFontSizePerHeight = 1.0;
 constexpr double kCapHeight = 0.72;
 constexpr double kTopLine = 0.8;
 constexpr double kBottomLine = 0.22;
@@ -357,7 +359,8 @@ void Picture::polymarker(std::span<const Point> points) {
   if (points.empty()) return;
   const Attributes &a = attributes_;
   MarkerShape shape = markerShape(a.markerType);
-  double size = a.markerSize > 0 ? a.markerSize : frame_.span() / 100;
+  // A marker stays visible however small its size: GEM's default size is one unit.
+  double size = a.markerSize > 0 ? std::max(static_cast<double>(a.markerSize), frame_.span() / 200) : frame_.span() / 100;
   double h = size / 2;
   double up = -h * frame_.ySign();  // "up" as seen on the page
   std::string d;
@@ -513,7 +516,7 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   if (chars.empty()) return;
   const Attributes &a = attributes_;
   double height = a.characterHeight > 0 ? a.characterHeight : frame_.span() / 50;
-  double fontSize = height / kCapHeight;
+  double fontSize = height * kFontSizePerHeight;
   // The text's own frame: x along the base vector, y (downward) against the up vector.
   Vec base = vec(a.base), up = vec(a.up);
   if (length(base) == 0) base = {1, 0};

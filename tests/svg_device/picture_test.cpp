@@ -324,6 +324,9 @@ TEST(SvgPicture, DrawsEachMarkerTypeAtTheMarkerSize) {
   p.attributes().markerSize = 20;
   p.polymarker(std::vector<Point>{{0, 0}, {50, 50}});
   EXPECT_EQ(attribute(lastElement(p), "d"), "M-10 0L10 0M0 -10L0 10M40 50L60 50M50 40L50 60") << "one path for all";
+  p.attributes().markerSize = 1;
+  p.polymarker(std::vector<Point>{{0, 0}});
+  EXPECT_EQ(attribute(lastElement(p), "d"), "M-2 0L2 0M0 -2L0 2") << "the smallest marker is 1/200 of the extent";
 }
 
 TEST(SvgPicture, DrawsRectanglesCirclesAndRoundedRectangles) {

@@ -123,7 +123,7 @@ TEST(SvgDevice, WritesThePictureItReceivedWhenTheWorkstationCloses) {
   EXPECT_TRUE(has(svg, "<path d=\"M1850 300A150 150 0 0 1 1700 450L1700 300Z\""));
   EXPECT_TRUE(has(svg, "<path d=\"M180 780L220 780L220 820L180 820zM280 780L320 780L320 820L280 820z\""));
   EXPECT_TRUE(has(svg, "<text transform=\"matrix(1 0 0 -1 1000 700)\" font-family=\"Helvetica, Arial, "
-                       "sans-serif\" font-size=\"100\" font-weight=\"bold\" text-anchor=\"middle\" "
+                       "sans-serif\" font-size=\"72\" font-weight=\"bold\" text-anchor=\"middle\" "
                        "xml:space=\"preserve\" fill=\"#1e0700\">T\xc3\xa9l\xc3\xa9phone &amp; co</text>"));
 
   if (img::test::haveRsvgConvert()) {

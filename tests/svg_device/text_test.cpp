@@ -91,7 +91,7 @@ TEST(SvgText, AlignsSizesAndColoursTheText) {
     p.setExtent({0, 0}, {1000, 1000});
     p.setFontList({"Swiss:Helvetica", "Roman:Tms Rmn Bold Italic"});
     Attributes &a = p.attributes();
-    a.characterHeight = 36;  // the cap height: a font size of 50
+    a.characterHeight = 50;
     a.textFont = 2;
     a.textColor = 2;
     a.horizontalAlignment = c.horizontal;
