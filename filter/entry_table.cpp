@@ -1,5 +1,4 @@
 // The filter's entry table, its version, its exported constants and process-wide names.
-#include "filter/setup_entries.h"
 #include "im_gem2/filter.h"
 
 extern "C" {

@@ -22,6 +22,7 @@ size_t img_c_layout(int which) {
     case 52: return sizeof(DrvPoint);
     case 53: return sizeof(drvError);
     case 54: return sizeof(DrvAlignment);
+    case 60: return offsetof(FileInformation, itemMask);
     default: return 0;
   }
 }

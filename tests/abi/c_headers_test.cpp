@@ -22,4 +22,5 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(52), sizeof(DrvPoint));
   EXPECT_EQ(img_c_layout(53), sizeof(drvError));
   EXPECT_EQ(img_c_layout(54), sizeof(DrvAlignment));
+  EXPECT_EQ(img_c_layout(60), offsetof(FileInformation, itemMask));
 }

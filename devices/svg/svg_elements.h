@@ -1,0 +1,56 @@
+// Helpers shared by the files that write the picture's elements.
+#pragma once
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/svg/svg_geometry.h"
+#include "devices/svg/svg_markup.h"
+#include "devices/svg/svg_picture.h"
+
+namespace img::svg {
+
+inline Vec vec(Point p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+inline double length(Vec v) { return std::hypot(v.x, v.y); }
+
+inline std::vector<Vec> vecs(std::span<const Point> points) {
+  std::vector<Vec> out;
+  out.reserve(points.size());
+  for (Point p : points) out.push_back(vec(p));
+  return out;
+}
+
+// Appends ` name="value"`.
+inline void appendAttribute(std::string &out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendNumber(out, value);
+  out += '"';
+}
+
+inline void appendAttribute(std::string &out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+}
+
+// Appends "Mx yLx y..." through the points.
+inline void appendPoints(std::string &d, std::span<const Vec> points) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    d += i == 0 ? 'M' : 'L';
+    appendNumber(d, points[i].x);
+    d += ' ';
+    appendNumber(d, points[i].y);
+  }
+}
+
+}  // namespace img::svg

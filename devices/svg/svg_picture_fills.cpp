@@ -1,0 +1,130 @@
+// Areas: their paint (solid, pattern and hatch fills) and their edges.
+#include <algorithm>
+#include <cmath>
+
+#include "devices/svg/svg_elements.h"
+#include "devices/svg/svg_looks.h"
+#include "devices/svg/svg_picture.h"
+
+namespace img::svg {
+
+std::string Picture::patternTransform() const {
+  if (frame_.xSign() == 1 && frame_.ySign() == 1) return {};
+  return "scale(" + std::to_string(frame_.xSign()) + ' ' + std::to_string(frame_.ySign()) + ')';
+}
+
+std::string Picture::patternBackground() const {
+  if (attributes_.transparent) return {};
+  return "fill=\"" + colorText(color(attributes_.auxiliaryColor)) + '"';
+}
+
+std::string Picture::patternFill(int index, Rgb foreground) {
+  Bitmap builtIn;
+  const Bitmap *bitmap;
+  if (auto entry = patterns_.find(index); entry != patterns_.end()) {
+    bitmap = &entry->second;
+  } else {
+    const Bitmap8 &rows = builtInPattern(index);
+    builtIn = Bitmap{8, 8, {rows.begin(), rows.end()}};
+    bitmap = &builtIn;
+  }
+  // Cells are rounded to what the document writes, so that tiles and cells agree.
+  double cell = std::max(std::round(patternCell() * 100) / 100, 0.01);
+  double width = cell * bitmap->columns, height = cell * bitmap->rows;
+  std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
+  appendAttribute(content, "width", width);
+  appendAttribute(content, "height", height);
+  if (std::string transform = patternTransform(); !transform.empty())
+    appendAttribute(content, "patternTransform", transform);
+  content += '>';
+  if (std::string background = patternBackground(); !background.empty()) {
+    content += "<rect";
+    appendAttribute(content, "width", width);
+    appendAttribute(content, "height", height);
+    content += ' ' + background + "/>";
+  }
+  std::string d;
+  for (int y = 0; y < bitmap->rows; ++y)
+    for (int x = 0; x < bitmap->columns;) {
+      if (!bitmap->cell(x, y)) {
+        ++x;
+        continue;
+      }
+      int run = 1;
+      while (x + run < bitmap->columns && bitmap->cell(x + run, y)) ++run;
+      d += 'M';
+      appendNumber(d, x * cell);
+      d += ' ';
+      appendNumber(d, y * cell);
+      d += 'h';
+      appendNumber(d, run * cell);
+      d += 'v';
+      appendNumber(d, cell);
+      d += 'h';
+      appendNumber(d, -run * cell);
+      d += 'z';
+      x += run;
+    }
+  if (!d.empty()) {
+    content += "<path";
+    appendAttribute(content, "d", d);
+    appendAttribute(content, "fill", colorText(foreground));
+    content += "/>";
+  }
+  content += "</pattern>";
+  return "url(#" + define("p", '<' + content) + ')';
+}
+
+std::string Picture::hatchFill(int index, Rgb foreground) {
+  HatchLook look = hatchLook(index);
+  double spacing = std::max(std::round(patternCell() * 8 * look.spacing * 100) / 100, 0.01);
+  std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
+  appendAttribute(content, "width", spacing);
+  appendAttribute(content, "height", spacing);
+  std::string transform = patternTransform();
+  if (look.angle != 0) {
+    if (!transform.empty()) transform += ' ';
+    transform += "rotate(" + number(-look.angle) + ')';  // the page's y runs downward
+  }
+  if (!transform.empty()) appendAttribute(content, "patternTransform", transform);
+  content += '>';
+  if (std::string background = patternBackground(); !background.empty()) {
+    content += "<rect";
+    appendAttribute(content, "width", spacing);
+    appendAttribute(content, "height", spacing);
+    content += ' ' + background + "/>";
+  }
+  std::string d = "M0 " + number(spacing / 2) + 'H' + number(spacing);
+  if (look.crossed) d += 'M' + number(spacing / 2) + " 0V" + number(spacing);
+  content += "<path";
+  appendAttribute(content, "d", d);
+  appendAttribute(content, "stroke", colorText(foreground));
+  appendAttribute(content, "stroke-width", hairline());
+  content += "/></pattern>";
+  return "url(#" + define("h", '<' + content) + ')';
+}
+
+Picture::Fill Picture::fill() {
+  const Attributes &a = attributes_;
+  switch (a.interiorStyle) {
+    case kSolid: return {colorText(color(a.fillColor))};
+    case kPattern: return {patternFill(a.patternIndex, color(a.fillColor))};
+    case kHatch: return {hatchFill(a.hatchIndex, color(a.fillColor))};
+    case kEmpty: return {"none"};
+    default: return {"none", true};  // hollow, and styles nobody defined
+  }
+}
+
+void Picture::finishArea(std::string &element) {
+  Fill paint = fill();
+  appendAttribute(element, "fill", paint.paint);
+  const Attributes &a = attributes_;
+  if (a.edgeVisible)
+    appendStroke(element, a.edgeColor, a.edgeWidth, a.edgeType);
+  else if (paint.outlineInFillColor)
+    appendStroke(element, a.fillColor, 0, 1);
+  element += "/>\n";
+  body_ += element;
+}
+
+}  // namespace img::svg

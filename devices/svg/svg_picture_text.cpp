@@ -1,0 +1,113 @@
+// Text: fonts, orientation, alignment and effects.
+#include <cmath>
+
+#include "devices/svg/svg_elements.h"
+#include "devices/svg/svg_fonts.h"
+#include "devices/svg/svg_picture.h"
+
+namespace img::svg {
+namespace {
+
+// Text metrics, in font sizes. The font size is the character height: GEM's heights measure
+// the character cell, as its line spacing shows, more than the capitals.
+constexpr double kFontSizePerHeight = 1.0;
+constexpr double kCapHeight = 0.72;
+constexpr double kTopLine = 0.8;
+constexpr double kBottomLine = 0.22;
+// A shadow's offset is given in 1/500 of the character height.
+constexpr double kShadowOffsetUnit = 1.0 / 500;
+
+}  // namespace
+
+void Picture::text(Point position, std::string_view chars) { drawText(position, chars, 0); }
+
+void Picture::restrictedText(Point extent, Point position, std::string_view chars) {
+  drawText(position, chars, std::abs(static_cast<double>(extent.x)));
+}
+
+void Picture::drawText(Point position, std::string_view chars, double fitWidth) {
+  if (chars.empty()) return;
+  const Attributes &a = attributes_;
+  double height = a.characterHeight > 0 ? a.characterHeight : frame_.span() / 50;
+  double fontSize = height * kFontSizePerHeight;
+  // The text's own frame: x along the base vector, y (downward) against the up vector.
+  Vec base = vec(a.base), up = vec(a.up);
+  if (length(base) == 0) base = {1, 0};
+  if (length(up) == 0) up = {-base.y, base.x};
+  base = base * (1 / length(base));
+  up = up * (1 / length(up));
+  auto matrix = [&](Vec at) {
+    std::string m = "matrix(";
+    for (double v : {base.x, base.y, -up.x, -up.y}) {
+      appendNumber(m, v, 6);
+      m += ' ';
+    }
+    appendNumber(m, at.x);
+    m += ' ';
+    appendNumber(m, at.y);
+    return m + ')';
+  };
+  double baseline = 0;
+  switch (a.verticalAlignment) {
+    case 1: baseline = kTopLine * fontSize; break;
+    case 2: baseline = kCapHeight * fontSize; break;
+    case 3: baseline = kCapHeight / 2 * fontSize; break;
+    case 5: baseline = -kBottomLine * fontSize; break;
+    default: break;  // 4 and normal: the baseline
+  }
+  const std::string &fontName = a.textFont >= 1 && static_cast<size_t>(a.textFont) <= fonts_.size()
+                                    ? fonts_[static_cast<size_t>(a.textFont) - 1]
+                                    : (fonts_.empty() ? std::string("Swiss:Helvetica") : fonts_[0]);
+  CssFont font = cssFont(fontName);
+
+  std::string shared;  // what the shadow and the text have in common
+  if (baseline != 0) appendAttribute(shared, "y", baseline);
+  appendAttribute(shared, "font-family", font.family);
+  appendAttribute(shared, "font-size", fontSize);
+  if (font.weight != 400) appendAttribute(shared, "font-weight", font.weight == 700 ? "bold" : std::to_string(font.weight));
+  if (font.italic) appendAttribute(shared, "font-style", "italic");
+  if (a.horizontalAlignment == 2) appendAttribute(shared, "text-anchor", "middle");
+  if (a.horizontalAlignment == 3) appendAttribute(shared, "text-anchor", "end");
+  if (fitWidth > 0) {
+    appendAttribute(shared, "textLength", fitWidth);
+    shared += " lengthAdjust=\"spacingAndGlyphs\"";
+  }
+  if (a.outline.on) {
+    appendAttribute(shared, "stroke", colorText(color(a.outline.color)));
+    appendAttribute(shared, "stroke-width", fontSize / 24);
+  }
+  shared += " xml:space=\"preserve\"";
+  std::string content;
+  appendCodePage1004(content, chars);
+
+  Vec at = vec(position);
+  // Outlined letters are hollow; a shadow stays solid.
+  std::string letterFill = a.outline.on ? std::string("none") : colorText(color(a.textColor));
+  if (a.shadow.on) {
+    double unit = height * kShadowOffsetUnit;
+    Vec offset = base * (a.shadowOffset.x * unit) + up * (-a.shadowOffset.y * unit);
+    body_ += "<text";
+    appendAttribute(body_, "transform", matrix(at + offset));
+    body_ += shared;
+    appendAttribute(body_, "fill", colorText(color(a.shadow.color)));
+    body_ += '>' + content + "</text>\n";
+  }
+  std::string underlineFill = colorText(color(a.underline.color));
+  if (a.underline.on && underlineFill != letterFill) {
+    // A decoration takes the paint of its text: the underlined copy in the underline's
+    // colour goes first, the letters in theirs on top of it.
+    body_ += "<text";
+    appendAttribute(body_, "transform", matrix(at));
+    body_ += shared;
+    appendAttribute(body_, "fill", underlineFill);
+    body_ += " text-decoration=\"underline\">" + content + "</text>\n";
+  }
+  body_ += "<text";
+  appendAttribute(body_, "transform", matrix(at));
+  body_ += shared;
+  appendAttribute(body_, "fill", letterFill);
+  if (a.underline.on && underlineFill == letterFill) body_ += " text-decoration=\"underline\"";
+  body_ += '>' + content + "</text>\n";
+}
+
+}  // namespace img::svg
