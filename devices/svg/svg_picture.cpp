@@ -170,9 +170,11 @@ std::string Picture::document() const {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
   double width = frame_.width(), height = frame_.height();
-  if (physical_) {
-    appendAttribute(out, "width", number(width * millimetresPerUnit_) + "mm");
-    appendAttribute(out, "height", number(height * millimetresPerUnit_) + "mm");
+  // A physical size that would round to nothing gives way to user units.
+  double widthMm = width * millimetresPerUnit_, heightMm = height * millimetresPerUnit_;
+  if (physical_ && widthMm >= 0.01 && heightMm >= 0.01) {
+    appendAttribute(out, "width", number(widthMm) + "mm");
+    appendAttribute(out, "height", number(heightMm) + "mm");
   } else {
     appendAttribute(out, "width", width);
     appendAttribute(out, "height", height);

@@ -64,10 +64,12 @@ PixelSize svgPixelSize(const std::string &document) {
   return {pixels(rootAttribute(document, "width")), pixels(rootAttribute(document, "height"))};
 }
 
-RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath) {
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width) {
   RenderedSvg result;
   std::remove(pngPath.c_str());
-  if (int status = run({"rsvg-convert", "-o", pngPath, svgPath}); status != 0) {
+  std::vector<std::string> command = {"rsvg-convert", "-o", pngPath, svgPath};
+  if (width > 0) command.insert(command.begin() + 1, {"-w", std::to_string(width)});
+  if (int status = run(command); status != 0) {
     result.error = "rsvg-convert failed with status " + std::to_string(status);
     return result;
   }

@@ -12,8 +12,9 @@ struct RenderedSvg {
   bool blank = true;      // every pixel has the same colour
 };
 
-// Renders `svgPath` to `pngPath` at 96 dots per inch (rsvg-convert's default).
-RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath);
+// Renders `svgPath` to `pngPath` at 96 dots per inch (rsvg-convert's default), or scaled to
+// `width` pixels when it is given.
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width = 0);
 
 // The pixel size an SVG document's root width and height ask for at 96 dots per inch (units
 // px, mm or none); -1 when an attribute is missing or not understood.
