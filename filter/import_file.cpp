@@ -1,13 +1,11 @@
 // ImportFile: the host's call that converts one metafile.
 #include "filter/text_field.h"
 #include "im_gem2/filter.h"
+#include "im_gem2/gem.h"
 
 namespace {
 
 constexpr int kInputCannotBeOpened = 7;
-
-// The interpreter's run; until it is part of the library no input can be read.
-int runInterpreter(FilterInstance *) { return kInputCannotBeOpened; }
 
 }  // namespace
 
@@ -23,7 +21,7 @@ extern "C" int ImportFile(void *, const char *openParameter, const char *deviceN
   img::copyText(instance->openParameter, openParameter);
   img::copyText(instance->deviceName, deviceName);
   img::copyText(instance->inputFileName, inputFileName);
-  const int result = runInterpreter(instance);
+  const int result = im_gem(instance);
   GlobalUnlock(handle);
   return result;
 }

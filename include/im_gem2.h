@@ -11,5 +11,6 @@
 #include "im_gem2/sharedlib.h"
 #include "im_gem2/driver_abi.h"
 #include "im_gem2/driver.h"
+#include "im_gem2/gem.h"
 
 #endif

@@ -23,6 +23,8 @@ size_t img_c_layout(int which) {
     case 53: return sizeof(drvError);
     case 54: return sizeof(DrvAlignment);
     case 60: return offsetof(FileInformation, itemMask);
+    case 70: return sizeof(GemState);
+    case 71: return offsetof(GemState, charHeight);
     default: return 0;
   }
 }

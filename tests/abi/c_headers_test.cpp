@@ -23,4 +23,6 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(53), sizeof(drvError));
   EXPECT_EQ(img_c_layout(54), sizeof(DrvAlignment));
   EXPECT_EQ(img_c_layout(60), offsetof(FileInformation, itemMask));
+  EXPECT_EQ(img_c_layout(70), sizeof(GemState));
+  EXPECT_EQ(img_c_layout(71), offsetof(GemState, charHeight));
 }

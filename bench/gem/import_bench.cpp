@@ -1,0 +1,285 @@
+// Imports a synthetic metafile of mixed records (polylines of 8 vertices, attributes, texts,
+// generalized drawing primitives, escapes) through ImportFile and a driver whose operations do
+// nothing, with a status callback that answers 0; the baseline is a bare walk of the same file
+// through the same stream library (read each record head, skip its data), in the same run.
+// Prints MB/s, records/s, the ratio import / walk, and the peak memory of one import of a 5 MB
+// and of a 50 MB file (each in a child process).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "im_gem2/filter.h"
+#include "im_gem2/tavio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ImportFileFn = int (*)(void *, const char *, const char *, const char *, InterpretStructure *);
+using TavOpenFn = void *(*)(char *, OpenDescriptor *, uint32_t);
+using TavCloseFn = int32_t (*)(void *);
+using TavReadFn = int32_t (*)(void *, void *, int32_t);
+using TavSeekFn = int32_t (*)(void *, int32_t, uint32_t);
+using TavReadStructFn = int32_t (*)(void *, const char *, void *, uint32_t);
+using GlobalAllocFn = void *(*)(uint32_t, uint32_t);
+using GlobalLockFn = void *(*)(void *);
+using DefaultsFn = int (*)(FilterInstance *);
+
+struct Synthetic {
+  std::string path;
+  int64_t bytes = 0;
+  int64_t records = 0;
+};
+
+// Little-endian words of one block of records.
+struct Writer {
+  std::string out;
+  int64_t records = 0;
+  void word(int v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+  }
+  void record(int opcode, int vertices, int integers, int sub, std::initializer_list<int> words) {
+    word(opcode);
+    word(vertices);
+    word(integers);
+    word(sub);
+    for (int w : words) word(w);
+    ++records;
+  }
+};
+
+std::string header() {
+  Writer w;
+  for (int v : {-1, 15, 1, 0, 0, 0, 1000, 1000, 0, 0, 0, 0, 1000, 1000, 0}) w.word(v);
+  return w.out;
+}
+
+// One block: about 200 bytes in 12 records.
+Writer block(int i) {
+  Writer w;
+  const int x = i % 900;
+  w.record(6, 8, 0, 0, {x, 0, x + 10, 5, x + 20, 0, x + 30, 5, x + 40, 0, x + 50, 5, x + 60, 0, x + 70, 5});
+  w.record(17, 0, 1, 0, {i % 16});
+  w.record(23, 0, 1, 0, {i % 4});
+  w.record(25, 0, 1, 0, {i % 16});
+  w.record(12, 1, 0, 0, {0, 20});
+  w.record(8, 1, 8, 0, {x, 500, 'S', 'y', 'n', 't', 'h', 'e', 't', 'i'});
+  w.record(11, 2, 0, 1, {x, 10, x + 40, 60});
+  w.record(11, 3, 0, 4, {x, 300, 0, 0, 25, 0});
+  w.record(11, 4, 2, 2, {x, 400, 0, 0, 0, 0, 30, 0, 0, 900});
+  w.record(5, 0, 1, 99, {80});
+  w.record(11, 2, 0, 5, {x, 700, 20, 10});
+  w.record(5, 0, 1, 99, {81});
+  w.record(5, 0, 4, 21, {1, 2, 3, 4});
+  return w;
+}
+
+Synthetic makeFile(const fs::path &folder, int64_t targetBytes) {
+  Synthetic s;
+  s.path = (folder / ("synthetic-" + std::to_string(targetBytes >> 20) + "mb.gem")).string();
+  FILE *f = std::fopen(s.path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  const std::string head = header();
+  std::fwrite(head.data(), 1, head.size(), f);
+  s.bytes = static_cast<int64_t>(head.size());
+  for (int i = 0; s.bytes < targetBytes - 2; ++i) {
+    const Writer w = block(i);
+    std::fwrite(w.out.data(), 1, w.out.size(), f);
+    s.bytes += static_cast<int64_t>(w.out.size());
+    s.records += w.records;
+  }
+  std::fwrite("\xFF\xFF", 1, 2, f);
+  s.bytes += 2;
+  s.records += 1;
+  std::fclose(f);
+  return s;
+}
+
+void *symbol(void *library, const char *name) {
+  void *address = dlsym(library, name);
+  if (address == nullptr) {
+    std::fprintf(stderr, "missing %s\n", name);
+    std::abort();
+  }
+  return address;
+}
+
+int answerZero(uint64_t, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t *) { return 0; }
+
+// The filter copied next to the driver that does nothing, with an instance of its own.
+struct Filter {
+  fs::path folder;
+  void *library = nullptr;
+  ImportFileFn importFile = nullptr;
+  TavOpenFn tavOpen = nullptr;
+  TavCloseFn tavClose = nullptr;
+  TavReadFn tavRead = nullptr;
+  TavSeekFn tavSeek = nullptr;
+  TavReadStructFn tavReadStruct = nullptr;
+  void *instance = nullptr;
+
+  Filter() {
+    char name[] = "/tmp/gem-bench-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    folder = name;
+    for (const char *file : {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_NULL_DRIVER})
+      fs::copy_file(file, folder / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+    library = dlopen((folder / "libim_gem2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      std::fprintf(stderr, "%s\n", dlerror());
+      std::abort();
+    }
+    importFile = reinterpret_cast<ImportFileFn>(symbol(library, "ImportFile"));
+    tavOpen = reinterpret_cast<TavOpenFn>(symbol(library, "tavOpen"));
+    tavClose = reinterpret_cast<TavCloseFn>(symbol(library, "tavClose"));
+    tavRead = reinterpret_cast<TavReadFn>(symbol(library, "tavRead"));
+    tavSeek = reinterpret_cast<TavSeekFn>(symbol(library, "tavSeek"));
+    tavReadStruct = reinterpret_cast<TavReadStructFn>(symbol(library, "tavReadStruct"));
+    auto globalAlloc = reinterpret_cast<GlobalAllocFn>(symbol(library, "GlobalAlloc"));
+    auto globalLock = reinterpret_cast<GlobalLockFn>(symbol(library, "GlobalLock"));
+    instance = globalAlloc(66, sizeof(FilterInstance));
+    auto *record = static_cast<FilterInstance *>(globalLock(instance));
+    record->setupMarker = IMG_SETUP_MARKER;
+    reinterpret_cast<DefaultsFn>(symbol(library, "xUseDefaultSettings"))(record);
+  }
+  ~Filter() { fs::remove_all(folder); }
+
+  int import(const std::string &path) {
+    StatusBlock block{};
+    block.statusCallback = answerZero;
+    InterpretStructure interpret{};
+    interpret.setupHandle = instance;
+    interpret.statusBlock = &block;
+    return importFile(nullptr, "-", "null", path.c_str(), &interpret);
+  }
+
+  // The baseline: every record head read as the interpreter reads it, its data skipped.
+  int64_t walk(const std::string &path) {
+    std::string name = path;
+    void *s = tavOpen(name.data(), nullptr, 0);
+    tavSeek(s, 30, 0);
+    int64_t records = 0;
+    uint8_t opcode = 0;
+    struct {
+      uint8_t high, gap;
+      int16_t vertices, integers, sub;
+    } head{};
+    while (tavRead(s, &opcode, 1) == 1) {
+      ++records;
+      if (opcode == 0xFF) break;
+      if (tavReadStruct(s, "C3S", &head, 1) != 1) break;
+      const int32_t length = 4 * head.vertices + 2 * head.integers;
+      if (length > 0 && tavSeek(s, length, 1) == -1) break;
+    }
+    tavClose(s);
+    return records;
+  }
+};
+
+Filter &filter() {
+  static Filter f;
+  return f;
+}
+
+const Synthetic &file50() {
+  static const Synthetic s = makeFile(filter().folder, int64_t{50} << 20);
+  return s;
+}
+const Synthetic &file5() {
+  static const Synthetic s = makeFile(filter().folder, int64_t{5} << 20);
+  return s;
+}
+
+double gImportSeconds = 0, gWalkSeconds = 0;
+
+void BM_Import(benchmark::State &state) {
+  const Synthetic &s = file50();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = filter().import(s.path);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (result != 0) state.SkipWithError("the import failed");
+  }
+  gImportSeconds = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * s.bytes);
+  state.SetItemsProcessed(state.iterations() * s.records);
+  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / gImportSeconds;
+  state.counters["records/s"] = static_cast<double>(s.records) / gImportSeconds;
+}
+
+void BM_BareWalk(benchmark::State &state) {
+  const Synthetic &s = file50();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int64_t records = filter().walk(s.path);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (records != s.records) state.SkipWithError("the walk lost its way");
+  }
+  gWalkSeconds = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * s.bytes);
+  state.SetItemsProcessed(state.iterations() * s.records);
+  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / gWalkSeconds;
+  state.counters["records/s"] = static_cast<double>(s.records) / gWalkSeconds;
+}
+
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Peak resident memory of a process that imports the file once, in kilobytes: before the
+// import and after it.
+struct Peak {
+  long before = -1, after = -1;
+};
+Peak peakKilobytes(const std::string &path) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Peak peak;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    peak.before = usage.ru_maxrss;
+    const int result = filter().import(path);
+    getrusage(RUSAGE_SELF, &usage);
+    peak.after = usage.ru_maxrss;
+    const bool written = write(pipeEnds[1], &peak, sizeof peak) == sizeof peak;
+    _exit(result == 0 && written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  Peak peak;
+  if (read(pipeEnds[0], &peak, sizeof peak) != sizeof peak) peak = {};
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return peak;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  file5();
+  file50();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gImportSeconds > 0 && gWalkSeconds > 0)
+    std::printf("import / bare walk: %.2f (target at most 3)\n", gImportSeconds / gWalkSeconds);
+  const Peak small = peakKilobytes(file5().path), large = peakKilobytes(file50().path);
+  std::printf("peak RSS before / after one import: 5 MB file %ld / %ld KB, 50 MB file %ld / %ld KB\n",
+              small.before, small.after, large.before, large.after);
+  return 0;
+}

@@ -1,0 +1,167 @@
+// The record loop: dispatch on the opcode's low byte, escapes, GDP numbers, skips, the
+// resynchronisation after every record, and the ends of the data.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "gem/import_harness.h"
+#include "support/gem_builder.h"
+
+namespace img::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+const char *const kProbe = "polyline 2 (1,2) (3,4)";
+
+// A file: the records under test, then a polyline that must be drawn, then the end.
+std::string withProbe(GemFile file) { return file.record(6, {{1, 2}, {3, 4}}).end().bytes(); }
+
+TEST(Records, OpcodesThatDrawNothingLeaveTheNextRecordIntact) {
+  struct Case {
+    const char *name;
+    GemFile file;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char *name, auto build) {
+    GemFile f;
+    build(f);
+    cases.push_back({name, f});
+  };
+  add("3", [](GemFile &f) { f.record(3); });
+  add("4", [](GemFile &f) { f.record(4); });
+  add("14", [](GemFile &f) { f.record(14, {{1, 1}, {2, 2}}); });
+  add("32", [](GemFile &f) { f.record(32, {}, {1}); });
+  add("escape 21", [](GemFile &f) { f.record(5, {}, {1, 2, 3, 4}, 21); });
+  add("escape 23", [](GemFile &f) { f.record(5, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 23); });
+  add("escape 25", [](GemFile &f) { f.record(5, {}, {1, 2, 3}, 25); });
+  add("escape 99/10", [](GemFile &f) { f.record(5, {}, {10, 7}, 99); });
+  add("escape 99 with 3 integers", [](GemFile &f) { f.record(5, {}, {11, 0, 0}, 99); });
+  add("escape 99 with 5 integers", [](GemFile &f) { f.record(5, {}, {11, 0, 0, -24, 0}, 99); });
+  add("other escape", [](GemFile &f) { f.record(5, {}, {1, 2}, 60); });
+  add("112", [](GemFile &f) { f.record(112, {}, {1, 2, 3, 4, 5}); });
+  add("113", [](GemFile &f) { f.record(113, {}, {1}); });
+  add("129", [](GemFile &f) { f.record(129, {}, {1, 2, 3}); });
+  add("133", [](GemFile &f) { f.record(133, {}, {1}); });
+  add("more parameters than read", [](GemFile &f) { f.record(14, {{1, 1}, {2, 2}}, {6, 0, 2, 0}); });
+  for (const Case &c : cases) {
+    const ImportRun run = runImport(withProbe(c.file));
+    EXPECT_EQ(run.result, 0) << c.name;
+    EXPECT_THAT(run.body(), ElementsAre(kProbe)) << c.name;
+    EXPECT_THAT(run.errors(), IsEmpty()) << c.name;
+  }
+}
+
+TEST(Records, ARecordWithFewerParametersThanItsHandlerReadsKeepsTheNext) {
+  // A line colour without its integer: the handler's two bytes belong to the polyline's head.
+  const ImportRun run = runImport(withProbe(GemFile().recordWithCounts(17, 0, 0, 0, {})));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_THAT(run.body(), ElementsAre("lineColor 6", "edgeColor 6", kProbe));
+}
+
+TEST(Records, OnlyTheOpcodesLowByteSelects) {
+  const ImportRun run = runImport(GemFile().record(0x0106, {{5, 6}, {7, 8}}).end().bytes());
+  EXPECT_THAT(run.body(), ElementsAre("polyline 2 (5,6) (7,8)"));
+}
+
+TEST(Records, UnhandledOpcodesEndTheRunWithMinus24) {
+  for (int opcode : {0, 1, 2, 10, 26, 31, 33, 38, 40, 103, 105, 109, 111, 115, 128, 130, 132, 134, 254}) {
+    const ImportRun run = runImport(withProbe(GemFile().record(static_cast<uint16_t>(opcode))));
+    EXPECT_EQ(run.result, -24) << opcode;
+    EXPECT_THAT(run.errors(), ElementsAre(-24)) << opcode;
+    EXPECT_THAT(run.body(), IsEmpty()) << opcode;
+    EXPECT_EQ(run.lines.back(), "closeDriver") << opcode;
+  }
+}
+
+TEST(Records, GdpNumbersOutsideOneToTenEndWithMinus23) {
+  for (int16_t number : {0, 11, -1}) {
+    const ImportRun run = runImport(withProbe(GemFile().record(11, {{0, 0}, {1, 1}}, {}, number)));
+    EXPECT_EQ(run.result, -23) << number;
+    EXPECT_THAT(run.errors(), ElementsAre(-23)) << number;
+    EXPECT_THAT(run.body(), IsEmpty()) << number;
+  }
+}
+
+TEST(Records, PerimeterVisibilityPassesOverItsFurtherIntegers) {
+  const ImportRun run = runImport(withProbe(GemFile().record(104, {}, {5, 7, 9})));
+  EXPECT_THAT(run.body(), ElementsAre("edgeVisibility 1", kProbe));
+}
+
+TEST(Records, SkipsThatCannotBeMadeEndWithOne) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      // An escape 23 with a count below -4 and an escape 25 with a negative one would move back.
+      {"escape 23 back", withProbe(GemFile().recordWithCounts(5, 0, -5, 23, {}))},
+      {"escape 25 back", withProbe(GemFile().recordWithCounts(5, 0, -1, 25, {}))},
+      {"escape 21 past the end", GemFile().recordWithCounts(5, 0, 4, 21, {1}).bytes()},
+      {"129 past the end", GemFile().recordWithCounts(129, 0, 3, 0, {1}).bytes()},
+      // The end record cut after its first byte.
+      {"cut end record", GemFile().bytes() + "\xFF"},
+  };
+  for (const Case &c : cases) {
+    const ImportRun run = runImport(c.bytes);
+    EXPECT_EQ(run.result, 1) << c.name;
+    EXPECT_THAT(run.errors(), IsEmpty()) << c.name;
+    EXPECT_THAT(run.body(), IsEmpty()) << c.name;
+    EXPECT_EQ(run.lines.back(), "closeDriver") << c.name;
+  }
+}
+
+TEST(Records, Opcode112MovingPastTheEndReports14) {
+  const ImportRun run = runImport(GemFile().recordWithCounts(112, 0, 40, 0, {1, 2}).bytes());
+  EXPECT_EQ(run.result, 14);
+  EXPECT_THAT(run.errors(), ElementsAre(14));
+}
+
+TEST(Records, DataEndingInsideARecordEndsLikeDataWithoutAnEndRecord) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<int32_t> errors;
+  } cases[] = {
+      // An area element cut short reports 14; then the data has ended.
+      {"cut bar", GemFile().recordWithCounts(11, 2, 0, 1, {10, 20}).bytes(), {14, 14}},
+      // A head cut short after the opcode byte.
+      {"cut head", GemFile().bytes() + "\x06", {14}},
+      {"cut head after two bytes", GemFile().bytes() + "\x06\x00\x02", {14}},
+  };
+  for (const Case &c : cases) {
+    const ImportRun run = runImport(c.bytes);
+    EXPECT_EQ(run.result, 0) << c.name;
+    EXPECT_EQ(run.errors(), c.errors) << c.name;
+    EXPECT_THAT(run.body(), IsEmpty()) << c.name;
+  }
+}
+
+TEST(Records, ACutVertexListEndsTheRunWith14) {
+  const ImportRun run = runImport(GemFile().recordWithCounts(6, 3, 0, 0, {1, 2, 3, 4}).bytes());
+  EXPECT_EQ(run.result, 14);
+  EXPECT_THAT(run.errors(), ElementsAre(14));
+  EXPECT_THAT(run.body(), IsEmpty());
+}
+
+TEST(Records, NegativeCountsEndTheRunWith1281Unreported) {
+  for (uint16_t opcode : {6, 7, 9}) {
+    const ImportRun run = runImport(withProbe(GemFile().recordWithCounts(opcode, -1, 0, 0, {})));
+    EXPECT_EQ(run.result, 1281) << opcode;
+    EXPECT_THAT(run.errors(), IsEmpty()) << opcode;
+    EXPECT_THAT(run.body(), IsEmpty()) << opcode;
+  }
+}
+
+TEST(Records, EveryRecordReportsProgressOnce) {
+  const ImportRun run = runImport(GemFile().record(3).record(4).end().bytes());
+  std::vector<StatusCall> progress;
+  for (const auto &call : run.status)
+    if (call.kind == 0 && call.code == 0) progress.push_back(call);
+  // Header 30 bytes, two 8-byte records, 2 end bytes: 48 bytes.
+  EXPECT_THAT(progress, ElementsAreArray({StatusCall{0, 0, 38 * 100 / 48, 0, 0}, StatusCall{0, 0, 46 * 100 / 48, 0, 0},
+                                          StatusCall{0, 0, 100, 0, 0}}));
+}
+
+}  // namespace
+}  // namespace img::test
