@@ -4,7 +4,7 @@
 #include "devices/operation_table.h"
 
 #include <bit>
-#include <cstring>
+#include <vector>
 
 #include "devices/driver_context.h"
 
@@ -12,7 +12,6 @@ namespace img::devices {
 
 namespace {
 
-constexpr int32_t kMaxPatternSide = 256;
 constexpr int32_t kMaxPatternIndex = 4096;  // bounds the patterns a context keeps
 
 // No exception leaves an operation: running out of memory becomes the pending error 300
@@ -232,13 +231,12 @@ IMG_NUMBER_OPERATION(characterHeight, text.height, low16)
 
 int32_t patternTable(void *c, int32_t index, int32_t columns, int32_t rows, int32_t zero,
                      const uint8_t *rowBytes) {
-  const bool complete = rowBytes != nullptr && columns > 0 && columns <= kMaxPatternSide &&
-                        rows > 0 && rows <= kMaxPatternSide;
+  const int32_t byteCount = Pattern::byteCount(columns, rows);
   return operate(
-      c, complete,
+      c, rowBytes != nullptr && byteCount > 0,
       [&](PictureState &s) {
         if (index < 0 || index >= kMaxPatternIndex) return;
-        const auto bytes = static_cast<size_t>(rows * ((columns + 7) / 8));
+        const auto bytes = static_cast<size_t>(byteCount);
         s.patterns[index] = Pattern{columns, rows, std::vector<uint8_t>(rowBytes, rowBytes + bytes)};
       },
       [&](Device &d) { d.patternTable(index, columns, rows, zero, rowBytes); });

@@ -75,8 +75,16 @@ struct TextAttributes {
   Point shadowOffset{0, 0};
 };
 
-// A fill pattern of `columns` x `rows` pixels, `rowBytes` bytes a row, top row first.
+// A fill pattern of `columns` x `rows` pixels, (columns + 7) / 8 bytes a row, top row first.
 struct Pattern {
+  // Larger sides are no fill pattern: such a table entry is neither kept nor written.
+  static constexpr int32_t kMaxSide = 256;
+  // The bytes of a pattern of that size, 0 when a side is out of range.
+  static constexpr int32_t byteCount(int32_t columns, int32_t rows) {
+    if (columns < 1 || rows < 1 || columns > kMaxSide || rows > kMaxSide) return 0;
+    return rows * ((columns + 7) / 8);
+  }
+
   int32_t columns = 0;
   int32_t rows = 0;
   std::vector<uint8_t> bits;

@@ -2,13 +2,6 @@
 
 namespace img::devices {
 
-namespace {
-
-// Patterns larger than this are not a fill pattern: their bytes are not written.
-constexpr int32_t kMaxPatternSide = 256;
-
-}  // namespace
-
 std::string TraceDevice::takeHeld() {
   std::string held;
   held.swap(held_);
@@ -149,11 +142,8 @@ void TraceDevice::patternTable(int32_t index, int32_t columns, int32_t rows, int
                                const uint8_t *rowBytes) {
   TraceLine line("patternTable");
   line.number(index).number(columns).number(rows).number(zero);
-  if (rowBytes != nullptr && columns > 0 && columns <= kMaxPatternSide && rows > 0 &&
-      rows <= kMaxPatternSide) {
-    const int32_t bytes = rows * ((columns + 7) / 8);
-    for (int32_t i = 0; i < bytes; ++i) line.hexByte(rowBytes[i]);
-  }
+  if (rowBytes != nullptr)
+    for (int32_t i = 0; i < Pattern::byteCount(columns, rows); ++i) line.hexByte(rowBytes[i]);
   emit(line);
 }
 

@@ -15,6 +15,10 @@ double endParameter(double value) {
   return std::clamp(value, 0.1, 10.0);
 }
 
+// The measure of an arrow on a line of `width`: it grows with the line but stays visible on
+// the thinnest lines of a picture whose longer side is `span`.
+double arrowUnit(double width, double span) { return std::max(3 * width, span / 160); }
+
 const char *capOf(int kind) {
   switch (kind) {
     case kEndRound: return "round";
@@ -42,8 +46,7 @@ void Picture::appendStroke(std::string &out, int colorIndex, int width, int type
 }
 
 std::string Picture::arrowMarker(const LineEnd &end, bool atStart, double width) {
-  // An arrow's measure grows with the line but stays visible on the thinnest lines.
-  double unit = std::max(3 * width, frame_.span() / 160);
+  double unit = arrowUnit(width, frame_.span());
   double length = endParameter(end.first) * unit;
   double half = endParameter(end.second) * 0.75 * unit;
   std::string content = "marker markerUnits=\"userSpaceOnUse\" orient=\"auto\"";
@@ -77,7 +80,7 @@ void Picture::appendLineEnds(std::string &element, std::vector<Vec> *points) {
     if (which.kind == kEndArrow) {
       std::string id = arrowMarker(which, atStart, width);
       // The line stops inside the arrow, so that its end does not show past the tip.
-      double arrowLength = endParameter(which.first) * std::max(3 * width, frame_.span() / 160);
+      double arrowLength = endParameter(which.first) * arrowUnit(width, frame_.span());
       if (points && points->size() >= 2) {
         Vec &tip = atStart ? points->front() : points->back();
         Vec next = atStart ? (*points)[1] : (*points)[points->size() - 2];

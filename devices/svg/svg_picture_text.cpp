@@ -72,42 +72,43 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
     appendAttribute(shared, "textLength", fitWidth);
     shared += " lengthAdjust=\"spacingAndGlyphs\"";
   }
-  if (a.outline.on) {
-    appendAttribute(shared, "stroke", colorText(color(a.outline.color)));
-    appendAttribute(shared, "stroke-width", fontSize / 24);
-  }
   shared += " xml:space=\"preserve\"";
   std::string content;
   appendCodePage1004(content, chars);
 
-  Vec at = vec(position);
-  // Outlined letters are hollow; a shadow stays solid.
-  std::string letterFill = a.outline.on ? std::string("none") : colorText(color(a.textColor));
-  if (a.shadow.on) {
-    double unit = height * kShadowOffsetUnit;
-    Vec offset = base * (a.shadowOffset.x * unit) + up * (-a.shadowOffset.y * unit);
-    body_ += "<text";
-    appendAttribute(body_, "transform", matrix(at + offset));
-    body_ += shared;
-    appendAttribute(body_, "fill", colorText(color(a.shadow.color)));
-    body_ += '>' + content + "</text>\n";
-  }
-  std::string underlineFill = colorText(color(a.underline.color));
-  if (a.underline.on && underlineFill != letterFill) {
-    // A decoration takes the paint of its text: the underlined copy in the underline's
-    // colour goes first, the letters in theirs on top of it.
+  // Letters are filled in their colour, or, outlined, hollow with a stroke in theirs.
+  auto appendPaint = [&](std::string &out, const std::string &paint) {
+    if (!a.outline.on) {
+      appendAttribute(out, "fill", paint);
+      return;
+    }
+    out += " fill=\"none\"";
+    appendAttribute(out, "stroke", paint);
+    appendAttribute(out, "stroke-width", fontSize / 24);
+  };
+  auto appendText = [&](Vec at, auto paint, const char *decoration) {
     body_ += "<text";
     appendAttribute(body_, "transform", matrix(at));
     body_ += shared;
-    appendAttribute(body_, "fill", underlineFill);
-    body_ += " text-decoration=\"underline\">" + content + "</text>\n";
+    paint(body_);
+    if (decoration) appendAttribute(body_, "text-decoration", decoration);
+    body_ += '>' + content + "</text>\n";
+  };
+
+  Vec at = vec(position);
+  if (a.shadow.on) {  // solid, under the letters
+    double unit = height * kShadowOffsetUnit;
+    Vec offset = base * (a.shadowOffset.x * unit) + up * (-a.shadowOffset.y * unit);
+    appendText(at + offset, [&](std::string &out) { appendAttribute(out, "fill", colorText(color(a.shadow.color))); },
+               nullptr);
   }
-  body_ += "<text";
-  appendAttribute(body_, "transform", matrix(at));
-  body_ += shared;
-  appendAttribute(body_, "fill", letterFill);
-  if (a.underline.on && underlineFill == letterFill) body_ += " text-decoration=\"underline\"";
-  body_ += '>' + content + "</text>\n";
+  std::string letters = colorText(color(a.outline.on ? a.outline.color : a.textColor));
+  std::string underline = colorText(color(a.underline.color));
+  bool ownUnderline = a.underline.on && underline != letters;
+  if (ownUnderline)  // a decoration takes its text's paint: an underlined copy in its colour
+    appendText(at, [&](std::string &out) { appendPaint(out, underline); }, "underline");
+  appendText(at, [&](std::string &out) { appendPaint(out, letters); },
+             a.underline.on && !ownUnderline ? "underline" : nullptr);
 }
 
 }  // namespace img::svg

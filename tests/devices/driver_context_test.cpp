@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "devices/driver_context.h"
@@ -75,6 +76,7 @@ TEST(DriverLibrary, WritesToStandardOutputForADashOrAnEmptyName) {
 }
 
 TEST(DriverLibrary, AFailingOutputBecomesAPendingErrorAndTheCloseStatus) {
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
   DriverLibrary library;
   const DriverHandle driver = library.open();
   ASSERT_EQ(call<DRV_OPEN_WORKSTATION>(&driver, "trace", "/dev/full", 0, uint64_t{0}, nullptr), 0);

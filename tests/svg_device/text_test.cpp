@@ -124,8 +124,13 @@ TEST(SvgText, DrawsUnderlineOutlineAndShadowInTheirColours) {
   a.outline = {true, 4};
   a.shadow = {true, 8};
   p.text({100, 100}, "shadowed");
+  a.shadow = {};
+  a.underline = {true, 4};
+  p.text({0, 0}, "outlined and underlined");
+  a.underline = {true, 2};
+  p.text({0, 0}, "outlined, red line");
   auto t = texts(p.document());
-  ASSERT_EQ(t.size(), 5u);
+  ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(attribute(t[0], "text-decoration"), "underline");
   EXPECT_EQ(attribute(t[0], "fill"), "#000000");
   // A differently coloured underline: an underlined copy in its colour under the letters.
@@ -139,6 +144,15 @@ TEST(SvgText, DrawsUnderlineOutlineAndShadowInTheirColours) {
   EXPECT_EQ(attribute(t[4], "transform"), "matrix(1 0 0 1 100 100)");
   EXPECT_EQ(attribute(t[4], "fill"), "none");
   EXPECT_EQ(attribute(t[4], "stroke"), "#0000ff");
+  EXPECT_EQ(attribute(t[3], "stroke"), "") << "the shadow is solid";
+  // Outlined and underlined in the outline's colour: the underline is outlined too.
+  EXPECT_EQ(attribute(t[5], "fill"), "none");
+  EXPECT_EQ(attribute(t[5], "stroke"), "#0000ff");
+  EXPECT_EQ(attribute(t[5], "text-decoration"), "underline");
+  EXPECT_EQ(attribute(t[6], "stroke"), "#ff0000");
+  EXPECT_EQ(attribute(t[6], "text-decoration"), "underline");
+  EXPECT_EQ(attribute(t[7], "stroke"), "#0000ff");
+  EXPECT_EQ(attribute(t[7], "text-decoration"), "");
 }
 
 TEST(SvgText, FitsRestrictedTextAndEscapesTheCharacters) {
