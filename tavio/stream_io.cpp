@@ -50,6 +50,14 @@ int32_t bufferedWrite(void *stream, StreamRecord &r, const unsigned char *src, i
         r.error = -1;
         return -1;
       }
+      if (r.next != kMemoryStreamMark && r.pos > r.limit) {
+        // A file buffer read to its very end has nothing to write back, so the flush left it
+        // full: start an empty one at the current position instead of flushing forever.
+        r.base += r.pos;
+        r.next = r.base;
+        r.pos = 0;
+        r.last = -1;
+      }
       continue;  // memory: same position in the grown block; file: the emptied buffer
     }
     const int32_t room = r.limit - r.pos + 1;

@@ -52,6 +52,24 @@ TEST(StreamBuffer, SeekInsideTheBufferReadsWrittenBytesWithoutIO) {
   EXPECT_EQ(file.data, bytes);
 }
 
+TEST(StreamBuffer, WriteAfterReadingTheWholeBufferGoesOn) {
+  TempDir dir;
+  std::string name = dir.file("full");
+  const std::string original = pattern(TAV_BUFFER_SIZE + 100);
+  writeFile(name, original);
+  StreamGuard s(tavOpen(name.data(), nullptr, 2));
+  std::vector<char> first(TAV_BUFFER_SIZE);
+  ASSERT_EQ(tavRead(s, first.data(), TAV_BUFFER_SIZE), TAV_BUFFER_SIZE);  // the buffer, to its end
+  EXPECT_EQ(tavWrite(s, "W", 1), 1);
+  char next;
+  EXPECT_EQ(tavRead(s, &next, 1), 1);
+  EXPECT_EQ(next, original[TAV_BUFFER_SIZE + 1]);
+  EXPECT_EQ(s.close(), 0);
+  std::string expected = original;
+  expected[TAV_BUFFER_SIZE] = 'W';
+  EXPECT_EQ(readFile(name), expected);
+}
+
 TEST(StreamBuffer, ReadOnlySeeksStopAtTheLength) {
   TempDir dir;
   std::string name = dir.file("three");

@@ -1,0 +1,112 @@
+// Long random runs of reads, writes and seeks on file and memory streams, checked step by
+// step against a plain string that models the data. Catches buffer bookkeeping faults that
+// single cases miss (stale bytes after a refill, lost write-back, wrong positions).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "im_gem2/tavio.h"
+#include "support/temp_dir.h"
+#include "tavio/stream_fixtures.h"
+
+using namespace img::test;
+
+namespace {
+
+// The data and position a correct stream would have.
+struct Model {
+  std::string data;
+  size_t position = 0;
+
+  std::string read(size_t n) {
+    const size_t got = position < data.size() ? std::min(n, data.size() - position) : 0;
+    std::string bytes = data.substr(std::min(position, data.size()), got);
+    position += got;
+    return bytes;
+  }
+  void write(const std::string &bytes) {
+    if (data.size() < position + bytes.size()) data.resize(position + bytes.size(), '\0');
+    data.replace(position, bytes.size(), bytes);
+    position += bytes.size();
+  }
+};
+
+// Sizes around the buffer's edges come up often.
+int32_t pickSize(std::mt19937 &random) {
+  static const int32_t sizes[] = {1, 2, 3, 7, 100, 4095, 4096, 12287, 12288, 12289, 30000};
+  return sizes[random() % std::size(sizes)];
+}
+
+void runOperations(void *s, Model &model, std::mt19937 &random, int steps, size_t maxPosition) {
+  std::vector<char> buffer(40000);
+  for (int step = 0; step < steps; ++step) {
+    SCOPED_TRACE(step);
+    switch (random() % 4) {
+      case 0: {
+        const int32_t n = pickSize(random);
+        const std::string expected = model.read(static_cast<size_t>(n));
+        ASSERT_EQ(tavRead(s, buffer.data(), n), static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(std::string(buffer.data(), expected.size()), expected);
+        break;
+      }
+      case 1: {
+        std::string bytes(static_cast<size_t>(pickSize(random)), '\0');
+        for (char &c : bytes) c = static_cast<char>(random() % 255 + 1);
+        model.write(bytes);
+        ASSERT_EQ(tavWrite(s, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+        break;
+      }
+      case 2: {
+        const auto target = static_cast<int32_t>(random() % (maxPosition + 1));
+        model.position = static_cast<size_t>(target);
+        ASSERT_EQ(tavSeek(s, target, SEEK_SET), target);
+        break;
+      }
+      default: {
+        const auto back = -static_cast<int32_t>(std::min<size_t>(model.position, random() % 20000));
+        model.position = static_cast<size_t>(static_cast<int64_t>(model.position) + back);
+        ASSERT_EQ(tavSeek(s, back, SEEK_CUR), static_cast<int32_t>(model.position));
+        break;
+      }
+    }
+    ASSERT_EQ(tavSeek(s, 0, SEEK_CUR), static_cast<int32_t>(model.position));
+  }
+}
+
+TEST(StreamModel, FileStreamAgreesWithTheModel) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::string name = dir.file("model" + std::to_string(seed));
+    Model model;
+    model.data.assign(static_cast<size_t>(random() % 50000), 'i');
+    writeFile(name, model.data);
+    StreamGuard s(tavOpen(name.data(), nullptr, TAV_OPEN_UPDATE));
+    ASSERT_NE(s.stream, nullptr);
+    runOperations(s, model, random, 400, 80000);
+    ASSERT_EQ(s.close(), 0);
+    ASSERT_EQ(readFile(name), model.data);
+  }
+}
+
+TEST(StreamModel, MemoryStreamAgreesWithTheModel) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed + 100);
+    CallerBlock block(64);
+    OpenDescriptor d = block.descriptor(1000 + seed);
+    StreamGuard s(tavOpen(nullptr, &d, TAV_OPEN_CREATE_WRITE));
+    Model model;
+    runOperations(s, model, random, 400, 80000);
+    ASSERT_EQ(s.close(), 0);
+    // Memory streams hold only what was written up to the last write, then the marker; the
+    // model's data ends at its highest write too.
+    ASSERT_EQ(block.bytes(model.data.size() + 1), model.data + "\xFF");
+  }
+}
+
+}  // namespace
