@@ -1,6 +1,6 @@
 // Ctrl-C while gemconv converts: the run ends cleanly with exit code 130, through the
 // filter's own cancel (the status callback answers the progress report and question 61),
-// and leaves neither the picture nor its temporary file behind.
+// and leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -32,11 +32,7 @@ std::string largeMetafile(int megabytes) {
   return bytes + "\xFF\xFF";
 }
 
-bool temporaryFileIn(const fs::path &folder) {
-  for (const auto &entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with(".gemconv-")) return true;
-  return false;
-}
+bool folderIsEmpty(const fs::path &folder) { return fs::directory_iterator(folder) == fs::directory_iterator(); }
 
 TEST(GemconvCancel, InterruptEndsTheRunCleanly) {
   TempDir dir;
@@ -52,11 +48,11 @@ TEST(GemconvCancel, InterruptEndsTheRunCleanly) {
     execl(GEMCONV_PATH, GEMCONV_PATH, dir.file("large.gem").c_str(), "-o", output.c_str(), nullptr);
     _exit(127);
   }
-  // The temporary output appears once gemconv handles Ctrl-C and is about to convert.
+  // The output appears once gemconv handles Ctrl-C and the driver has opened its device.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   bool ended = false;
-  while (!temporaryFileIn(dir.file("out")) && std::chrono::steady_clock::now() < deadline) {
+  while (folderIsEmpty(dir.file("out")) && std::chrono::steady_clock::now() < deadline) {
     if (waitpid(child, &status, WNOHANG) == child) {
       ended = true;
       break;
@@ -70,8 +66,7 @@ TEST(GemconvCancel, InterruptEndsTheRunCleanly) {
   ASSERT_TRUE(WIFEXITED(status)) << "gemconv was killed by the signal instead of cancelling";
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_NE(readFile(errors).find("cancelled"), std::string::npos) << readFile(errors);
-  EXPECT_FALSE(fs::exists(output));
-  EXPECT_FALSE(temporaryFileIn(dir.file("out")));
+  EXPECT_TRUE(folderIsEmpty(dir.file("out")));  // neither the picture nor a temporary file
 }
 
 }  // namespace

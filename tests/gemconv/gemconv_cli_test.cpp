@@ -80,6 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"OutputIsADirectory", {"@/ok.gem", "-o", "@"}, 7, "it is a directory"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An existing picture survives a failed run and is replaced by a successful one; a new one
+// is not left behind by a failed run.
+TEST(GemconvCli, ExistingOutputIsReplacedOnlyOnSuccess) {
+  TempDir dir;
+  using img::test::GemFile;
+  img::test::writeFile(dir.file("bad.gem"), GemFile().record(11, {{1, 2}, {3, 4}}, {}, 12).end().bytes());
+  img::test::writeFile(dir.file("good.gem"), GemFile().record(6, {{0, 0}, {500, 500}}).end().bytes());
+  img::test::writeFile(dir.file("old.svg"), "old picture");
+  EXPECT_EQ(gemconv({dir.file("bad.gem"), "-o", dir.file("old.svg")}).exitCode, 4);
+  EXPECT_EQ(img::test::readFile(dir.file("old.svg")), "old picture");
+  EXPECT_EQ(gemconv({dir.file("bad.gem"), "-o", dir.file("new.svg")}).exitCode, 4);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.svg")));
+  EXPECT_EQ(gemconv({dir.file("good.gem"), "-o", dir.file("old.svg")}).exitCode, 0);
+  EXPECT_NE(img::test::readFile(dir.file("old.svg")).find("</svg>"), std::string::npos);
+  size_t entries = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) entries += !entry.is_directory();
+  EXPECT_EQ(entries, 3u);  // no temporary file left
+}
+
 TEST(GemconvCli, UnreadableInput) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   TempDir dir;
