@@ -1,8 +1,10 @@
 // Profile lookups, key listings, numbers and writes on arbitrary profile text.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,21 @@ void writeAll(const std::string &path, const std::vector<uint8_t> &bytes) {
   std::fclose(file);
 }
 
+// Files in the folder besides "." and "..".
+int filesIn(const std::string &path) {
+  DIR *dir = opendir(path.c_str());
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (const dirent *entry = readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+  closedir(dir);
+  return count;
+}
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -43,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const uint32_t capacity = 1 + sizes % 64 * 4;
   std::vector<char> buffer(capacity);
-  GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer.data(), capacity, profile.c_str());
-  GetPrivateProfileString(section.c_str(), nullptr, "", buffer.data(), capacity, profile.c_str());
+  // Every result stays inside the buffer, terminated.
+  check(GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer.data(), capacity,
+                                profile.c_str()) < capacity);
+  check(std::memchr(buffer.data(), 0, capacity) != nullptr);
+  check(GetPrivateProfileString(section.c_str(), nullptr, "", buffer.data(), capacity, profile.c_str()) < capacity);
+  check(std::memchr(buffer.data(), 0, capacity) != nullptr);
   GetPrivateProfileInt(section.c_str(), key.c_str(), -1, profile.c_str());
 
   switch (action % 4) {
@@ -53,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 2: WritePrivateProfileString(section.c_str(), nullptr, nullptr, profile.c_str()); break;
     default: break;
   }
+  // A rewrite leaves the profile alone in its folder, nothing beside it.
+  check(folder() == "/tmp" || filesIn(folder()) == 1);
   // What a write stored reads back.
   if (action % 4 == 0 && !section.empty() && !key.empty())
     GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(), capacity, profile.c_str());

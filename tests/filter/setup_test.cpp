@@ -123,6 +123,18 @@ TEST_F(Setup, ParsesColoursAndFontsOfTheNamedSetting) {
   }
 }
 
+TEST_F(Setup, FontListEndsAtTheFirstMissingIndex) {
+  const std::string fonts = dir_.file("fonts.ini");
+  img::test::writeFile(fonts,
+                       "[IM_GEM]\n~Mode=F\n[F]\nDriver=IM_GEM.0\nFont[001]=\"A\", \"a\"\n"
+                       "Font[002]=\"B\", \"b\"\nFont[004]=\"D\", \"d\"\nFont[003]=\n");
+  Instance instance(nullptr, fonts.c_str(), nullptr);
+  ASSERT_NE(instance.handle(), nullptr);
+  EXPECT_EQ(instance->fontCount, 2);  // Font[003] is empty: the list ends there
+  EXPECT_STREQ(instance->faceNames[1], "B");
+  EXPECT_STREQ(instance->substituteNames[1], "b");
+}
+
 TEST_F(Setup, FailsWhenTheSettingHasNoDriver) {
   EXPECT_EQ(xCreateSetup(nullptr, profile_.c_str(), "Empty"), nullptr);
   EXPECT_EQ(xCreateSetup(nullptr, profile_.c_str(), "Missing"), nullptr);

@@ -20,6 +20,7 @@ using GlobalAllocFn = void *(*)(uint32_t, uint32_t);
 using GlobalLockFn = void *(*)(void *);
 using GlobalFreeFn = void *(*)(void *);
 using DefaultsFn = int (*)(FilterInstance *);
+using CreateSetupFn = void *(*)(void *, const char *, const char *);
 
 void *symbol(void *library, const char *name) {
   void *address = dlsym(library, name);
@@ -38,6 +39,7 @@ struct Harness {
   GlobalLockFn globalLock = nullptr;
   GlobalFreeFn globalFree = nullptr;
   DefaultsFn useDefaults = nullptr;
+  CreateSetupFn createSetup = nullptr;
   void *instanceHandle = nullptr;
 
   Harness() {
@@ -51,6 +53,7 @@ struct Harness {
     globalLock = reinterpret_cast<GlobalLockFn>(symbol(filter, "GlobalLock"));
     globalFree = reinterpret_cast<GlobalFreeFn>(symbol(filter, "GlobalFree"));
     useDefaults = reinterpret_cast<DefaultsFn>(symbol(filter, "xUseDefaultSettings"));
+    createSetup = reinterpret_cast<CreateSetupFn>(symbol(filter, "xCreateSetup"));
     newInstance();
   }
 
@@ -117,6 +120,15 @@ intptr_t hostStreamProc(void *stream, uint32_t op, void *data, uint32_t count) {
 
 FilterInstance &sharedInstance() { return harness().instance(); }
 void resetInstance() { harness().newInstance(); }
+
+bool instanceFromProfile(const std::string &profile) {
+  Harness &h = harness();
+  void *handle = h.createSetup(nullptr, profile.c_str(), nullptr);
+  if (handle == nullptr) return false;
+  h.globalFree(h.instanceHandle);
+  h.instanceHandle = handle;
+  return true;
+}
 std::string harnessFolder() { return harness().folder.path().string(); }
 void *recordingDriverFunction(const char *name) { return symbol(harness().driver, name); }
 

@@ -51,6 +51,9 @@ ImportRun runImport(const std::string &bytes, const ImportOptions &options = {})
 FilterInstance &sharedInstance();
 // A fresh instance with the default settings for the imports that follow.
 void resetInstance();
+// An instance made by the filter's setup from a profile file, for the imports that follow;
+// false when the setup refused.
+bool instanceFromProfile(const std::string &profile);
 // True when the imports run on the real driver library's trace device; false on the
 // recording driver, which a test can steer (its answers, its pending errors).
 bool onTraceDevice();

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "gem/import_harness.h"
@@ -104,6 +105,31 @@ TEST(Input, AProfilePaletteOf20ColoursReachesTheDriver) {
   EXPECT_TRUE(table.ends_with(" rgb(127,0,127) rgb(160,161,162) rgb(170,171,172) rgb(180,181,182) rgb(190,191,192)"))
       << table;
   EXPECT_THAT(run.body(), ElementsAre("fillColor 0", "fillColor 19"));
+}
+
+TEST(Input, AProfileSettingsPaletteAndFontTableReachTheDriver) {
+  std::string profile = "[IM_GEM]\n~Mode=Main\n[Main]\nDriver=IM_GEM.0\nColorTableSource=PROFILE\n";
+  for (int i = 0; i < 20; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Color[%03d]=(%d, %d, %d), \"c%d\"\n", i, 100 + i, 50, i, i);
+    profile += line;
+  }
+  profile += "Font[001]=\"Swiss 721\", \"Arial\"\nFont[002]=\"Dutch 801 Roman\", \"Times\"\n";
+  const std::string path = harnessFolder() + "/setting.ini";
+  writeFile(path, profile);
+  ASSERT_TRUE(instanceFromProfile(path));
+  const ImportRun run = runImport(GemFile().record(21, {}, {14}).text(0, 0, "a").record(17, {}, {19}).end().bytes());
+  resetInstance();
+  EXPECT_EQ(run.result, 0);
+  EXPECT_THAT(run.lines, Contains("fontList 2 \"Arial\" \"Times\""));
+  std::string table;
+  for (const auto &line : run.lines)
+    if (line.rfind("colorTable", 0) == 0) table = line;
+  // Entries 0 to 15 are always the defaults; the profile's 16 to 19 keep their places.
+  EXPECT_TRUE(table.starts_with("colorTable 0 20 rgb(255,255,255) rgb(0,0,0) ")) << table;
+  EXPECT_TRUE(table.ends_with(" rgb(127,0,127) rgb(116,50,16) rgb(117,50,17) rgb(118,50,18) rgb(119,50,19)")) << table;
+  EXPECT_THAT(run.body(), ElementsAre("transparency 1", "textFontIndex 2", "text (0,0) 1 \"a\"", "lineColor 19",
+                                      "edgeColor 19"));
 }
 
 // Counts the records of a metafile by their heads, the end record included.
