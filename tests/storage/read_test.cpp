@@ -321,3 +321,48 @@ TEST(PtrBlocks, AllocResizeFree) {
 
 }  // namespace
 }  // namespace img::test
+
+namespace img::test {
+namespace {
+
+// Reads everything the library can reach in a container: each stream of the sample tree, the
+// sub-storages, and a name that is not there.
+void readWhatever(void *root) {
+  for (const char *name : {"Data", "Big", "Missing"}) readStream(root, name);
+  if (void *abc = tavOpenStorage(root, "ABC")) {
+    if (void *x = tavOpenStorage(abc, "X")) {
+      readStream(x, "Y");
+      tavCloseStorage(x);
+    }
+    tavCloseStorage(abc);
+  }
+}
+
+TEST(Damage, RandomlyDamagedContainersFailCleanly) {
+  SampleTree tree;
+  const std::string good = tree.b.build();
+  TempDir dir;
+  const std::string path = dir.file("damaged.cfb");
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = good;
+    // A few bytes set at random: the header, the directory and MiniFAT (first sectors) or the
+    // FAT (last sector).
+    const int changes = 1 + static_cast<int>(next() % 6);
+    for (int i = 0; i < changes; ++i) {
+      const size_t at = next() % 2 ? next() % (512 * 4) : bytes.size() - 1 - next() % 512;
+      bytes[at] = static_cast<char>(next() % 4 == 0 ? 0xFF : next());
+    }
+    if (round % 10 == 0) bytes.resize(next() % bytes.size());
+    writeFile(path, bytes);
+    OpenedContainer c(path);
+    if (c.root() != nullptr) readWhatever(c.root());
+  }
+}
+
+}  // namespace
+}  // namespace img::test
