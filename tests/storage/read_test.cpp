@@ -366,3 +366,52 @@ TEST(Damage, RandomlyDamagedContainersFailCleanly) {
 
 }  // namespace
 }  // namespace img::test
+
+namespace img::test {
+namespace {
+
+// A host procedure serving a container's bytes from memory.
+struct HostBytes {
+  std::string bytes;
+  size_t position = 0;
+};
+
+intptr_t hostProcedure(void *stream, uint32_t op, void *data, uint32_t count) {
+  auto *host = static_cast<HostBytes *>(stream);
+  switch (op) {
+    case TAV_OP_OPEN: return reinterpret_cast<intptr_t>(host);
+    case TAV_OP_READ: {
+      const size_t n = std::min<size_t>(count, host->bytes.size() - host->position);
+      std::memcpy(data, host->bytes.data() + host->position, n);
+      host->position += n;
+      return static_cast<intptr_t>(n);
+    }
+    case TAV_OP_SEEK: {
+      const int64_t from = count == 0 ? 0 : count == 1 ? int64_t(host->position) : int64_t(host->bytes.size());
+      const int64_t target = from + *static_cast<const int32_t *>(data);
+      if (target < 0 || target > int64_t(host->bytes.size())) return -1;
+      host->position = static_cast<size_t>(target);
+      return static_cast<intptr_t>(target);
+    }
+    default: return 0;
+  }
+}
+
+TEST(Streams, CallbackContainersRead) {
+  SampleTree tree;
+  HostBytes host{tree.b.build()};
+  OpenDescriptor d{};
+  d.source = &host;
+  d.callback = hostProcedure;
+  void *file = tavOpen(nullptr, &d, TAV_OPEN_READ);
+  ASSERT_NE(file, nullptr);
+  void *root = tavOpenStorage(file, "R");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(readStream(root, "Big"), pattern(9000, 3));
+  EXPECT_EQ(readStream(root, "Data"), pattern(300, 1));
+  EXPECT_EQ(tavCloseStorage(root), 0);
+  tavClose(file);
+}
+
+}  // namespace
+}  // namespace img::test
