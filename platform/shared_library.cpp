@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kLibraryNameCapacity = 260;  // a loaded filter's "szDLLName" buffer
 
 using LoadPointersFunction = void (*)(SharedLibRecord *);
-using UnloadFunction = int16_t (*)(SharedLibRecord *);
+// The driver ABI declares the entry with an untyped record pointer; calling it through any
+// other pointer type is undefined.
+using UnloadFunction = int16_t (*)(void *);
 
 }  // namespace
 

@@ -32,7 +32,7 @@ static void *lastRecordSeen(void) { return recordSeen; }
 #endif
 
 #ifdef SAMPLE_UNLOAD_RESULT
-static int16_t unloadLibrary(SampleRecord *record) {
+static int16_t unloadLibrary(void *record) {
   recordSeen = record;
   if (witness != NULL) ++*witness;
   return SAMPLE_UNLOAD_RESULT;
