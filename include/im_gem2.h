@@ -6,6 +6,7 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/filter.h"
 #include "im_gem2/tavio.h"
+#include "im_gem2/storage.h"
 #include "im_gem2/profile.h"
 #include "im_gem2/sharedlib.h"
 #include "im_gem2/driver_abi.h"

@@ -1,5 +1,6 @@
 // Loading, looking into and releasing filter and driver libraries.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,21 @@ using LoadPointersFunction = void (*)(SharedLibRecord *);
 // other pointer type is undefined.
 using UnloadFunction = int16_t (*)(void *);
 
+// The library's own "fltLoadPointers": dlsym on a handle also searches the libraries it
+// depends on, and a library without a table of its own that links against a filter must not
+// hand out that filter's table.
+void *ownLoadPointers(void *handle) {
+  void *symbol = dlsym(handle, "fltLoadPointers");
+  if (symbol == nullptr) return nullptr;
+  link_map *library = nullptr;
+  link_map *holder = nullptr;
+  Dl_info info{};
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0 ||
+      dladdr1(symbol, &info, reinterpret_cast<void **>(&holder), RTLD_DL_LINKMAP) == 0)
+    return nullptr;
+  return holder == library ? symbol : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -29,7 +45,7 @@ SharedLibRecord *UnxLoadSharedLib(const char *path) {
     return nullptr;
   }
   // The one entry taken from the dynamic symbol table: the one that hands out the others.
-  if (void *loadPointers = dlsym(record->handle, "fltLoadPointers"))
+  if (void *loadPointers = ownLoadPointers(record->handle))
     reinterpret_cast<LoadPointersFunction>(loadPointers)(record);
   if (auto *nameBuffer = static_cast<char *>(UnxGetProcAddr(record, "szDLLName"))) {
     const size_t length = std::strlen(path);

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-olefile libgsf-bin librsvg2-bin
   libpng-dev
+  libgsf-1-dev
 )
 missing=()
 for package in "${packages[@]}"; do

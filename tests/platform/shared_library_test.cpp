@@ -67,6 +67,16 @@ TEST(UnxLoadSharedLib, LoadsALibraryWithoutATableWithNoEntries) {
   EXPECT_FALSE(isLoaded(path));
 }
 
+TEST(UnxLoadSharedLib, TakesNoTableFromALibraryItDependsOn) {
+  const std::string path = samplePath("sample_dependent");
+  SharedLibRecord *record = UnxLoadSharedLib(path.c_str());
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(dlsym(record->handle, "fltLoadPointers"), nullptr);  // its dependency's
+  EXPECT_EQ(record->entryCount, 0);
+  EXPECT_EQ(UnxGetProcAddr(record, "Probe"), nullptr);
+  UnxFreeSharedLib(record);
+}
+
 TEST(UnxLoadSharedLib, FailsOnWhatCannotBeLoaded) {
   img::test::TempDir dir;
   const std::string notALibrary = dir.file("libnot.so");

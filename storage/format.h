@@ -1,0 +1,114 @@
+// The container format in one place: sizes, named offsets of the header and of a directory
+// entry, special sector values, the layouts used to read and write the records, and the
+// fixed class identifiers written into new storages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "im_gem2/storage.h"
+
+namespace img::storage {
+
+constexpr uint32_t kSectorSize = 512;            // sector shift 9
+constexpr uint32_t kMiniSectorSize = 64;         // mini sector shift 6
+constexpr uint32_t kMiniSectorsPerSector = kSectorSize / kMiniSectorSize;
+constexpr uint32_t kEntriesPerTableSector = 128; // u32 entries of a FAT or MiniFAT sector
+constexpr uint32_t kTableSectorBytes = kEntriesPerTableSector * 4;
+constexpr uint32_t kDirEntrySize = 128;          // a directory entry in the file
+constexpr uint32_t kDirEntriesPerSector = kSectorSize / kDirEntrySize;
+constexpr uint32_t kMiniStreamCutoff = 4096;     // streams below this size live in the mini stream
+constexpr uint32_t kWriteBufferSize = 4096;      // a written stream's buffer: eight sectors
+constexpr uint32_t kRecordBufferSize = 12288;    // a record's own buffer over a container file
+constexpr uint32_t kMaxNameChars = 31;           // the name field: 31 UTF-16 units and a zero unit
+constexpr uint32_t kNameFieldBytes = 64;
+
+// Header: offsets in the file.
+constexpr uint32_t kHeaderRecordBytes = 76;      // bytes 0..75, read and written as ContainerHeader
+constexpr uint32_t kHeaderDifatSlots = 109;      // FAT sector numbers kept in the header (76..511)
+constexpr uint32_t kOffsetSignature = 0;
+constexpr uint32_t kOffsetByteOrderMark = 28;
+constexpr uint32_t kOffsetSectorShift = 30;
+constexpr uint32_t kOffsetMiniSectorShift = 32;
+constexpr uint32_t kOffsetFatSectorCount = 44;
+constexpr uint32_t kOffsetFirstDirSector = 48;
+constexpr uint32_t kOffsetMiniStreamCutoff = 56;
+constexpr uint32_t kOffsetFirstMiniFatSector = 60;
+constexpr uint32_t kOffsetMiniFatSectorCount = 64;
+constexpr uint32_t kOffsetFirstDifatSector = 68;
+constexpr uint32_t kOffsetDifatSectorCount = 72;
+constexpr uint32_t kOffsetHeaderDifat = 76;
+// A DIFAT sector: 127 FAT sector numbers, then the number of the next DIFAT sector.
+constexpr uint32_t kDifatEntriesPerSector = 127;
+constexpr uint32_t kOffsetDifatNext = 508;
+
+static_assert(offsetof(ContainerHeader, byteOrderMark) == kOffsetByteOrderMark);
+static_assert(offsetof(ContainerHeader, sectorShift) == kOffsetSectorShift);
+static_assert(offsetof(ContainerHeader, miniSectorShift) == kOffsetMiniSectorShift);
+static_assert(offsetof(ContainerHeader, fatSectorCount) == kOffsetFatSectorCount);
+static_assert(offsetof(ContainerHeader, firstDirSector) == kOffsetFirstDirSector);
+static_assert(offsetof(ContainerHeader, miniStreamCutoff) == kOffsetMiniStreamCutoff);
+static_assert(offsetof(ContainerHeader, firstMiniFatSector) == kOffsetFirstMiniFatSector);
+static_assert(offsetof(ContainerHeader, miniFatSectorCount) == kOffsetMiniFatSectorCount);
+static_assert(offsetof(ContainerHeader, firstDifatSector) == kOffsetFirstDifatSector);
+static_assert(offsetof(ContainerHeader, difatSectorCount) == kOffsetDifatSectorCount);
+static_assert(sizeof(ContainerHeader) == kHeaderRecordBytes);
+
+// Directory entry: offsets in the file (the in-memory DirEntry has the times 8-aligned).
+constexpr uint32_t kOffsetEntryNameLength = 64;
+constexpr uint32_t kOffsetEntryType = 66;
+constexpr uint32_t kOffsetEntryColour = 67;
+constexpr uint32_t kOffsetEntryLeft = 68;
+constexpr uint32_t kOffsetEntryRight = 72;
+constexpr uint32_t kOffsetEntryChild = 76;
+constexpr uint32_t kOffsetEntryClassId = 80;
+constexpr uint32_t kOffsetEntryStartSector = 116;
+constexpr uint32_t kOffsetEntryStreamSize = 120;
+constexpr uint32_t kOffsetEntryReserved2 = 126;
+
+static_assert(offsetof(DirEntry, nameLength) == 64);
+static_assert(offsetof(DirEntry, leftSibling) == 68);
+static_assert(offsetof(DirEntry, child) == 76);
+static_assert(offsetof(DirEntry, stateBits) == 96);
+static_assert(offsetof(DirEntry, createdTime) == 104);
+static_assert(offsetof(DirEntry, startSector) == 120);
+static_assert(offsetof(DirEntry, reserved1) == 128);
+static_assert(sizeof(DirEntry) == 136);
+
+// Special values in allocation tables and links.
+constexpr uint32_t kFreeSector = 0xFFFFFFFFu;   // free; also "no sector", "no entry"
+constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
+constexpr uint32_t kFatSector = 0xFFFFFFFDu;    // the sector holds part of the FAT
+constexpr uint32_t kDifatSector = 0xFFFFFFFCu;  // the sector holds part of the DIFAT
+constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+
+// Entry types and colours.
+constexpr uint8_t kTypeEmpty = 0;
+constexpr uint8_t kTypeStorage = 1;
+constexpr uint8_t kTypeStream = 2;
+constexpr uint8_t kTypeRoot = 5;
+constexpr uint8_t kRed = 0;
+constexpr uint8_t kBlack = 1;
+
+// Values checked at open and written into new headers.
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr uint16_t kByteOrderMark = 0xFFFE;
+constexpr uint16_t kSectorShift = 9;
+constexpr uint16_t kMiniSectorShift = 6;
+constexpr uint16_t kMinorVersion = 0x003E;
+constexpr uint16_t kMajorVersion = 3;
+constexpr uint8_t kRootClassId[16] = {0x70, 0xAE, 0x7B, 0xEA, 0x3B, 0xFB, 0xCD, 0x11,
+                                      0xA9, 0x03, 0x00, 0xAA, 0x00, 0x51, 0x0E, 0xA3};
+constexpr uint8_t kStorageClassId[16] = {0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+constexpr uint8_t kStorageReserved2[2] = {0x92, 0x92};  // last two bytes of storage and root entries
+
+// Layouts of the structure reader and writer.
+constexpr const char *kHeaderLayout = "8c16c5s10c8l";
+constexpr const char *kDirEntryReadLayout = "64C1S2C3L16C1L2D2L2C";    // 126 file bytes
+constexpr const char *kDirEntryWriteLayout = "64C1S2C3L16C1L2D2L2C2C"; // 128 file bytes
+
+// Growth of the directory array: room for four entries at a time.
+constexpr uint32_t kDirGrowEntries = 4;
+
+}  // namespace img::storage

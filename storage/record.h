@@ -1,0 +1,80 @@
+// Access to the compound fields of a stream record and to the blocks they point to: holders
+// (8-byte blocks holding a table's current address), the tables, the directory array and the
+// shared entry count. All of them are pointer-style blocks (tavPtrGlobalAlloc).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "im_gem2/platform.h"
+#include "im_gem2/storage.h"
+#include "im_gem2/tavio.h"
+
+namespace img::storage {
+
+inline StreamRecord *lockRecord(void *handle) { return static_cast<StreamRecord *>(GlobalLock(handle)); }
+
+// Reads a pointer field of the record as T*, whatever pointer type the record declares.
+template <class T, class Field>
+T *fieldAs(Field field) {
+  return static_cast<T *>(static_cast<void *>(field));
+}
+// Stores an address into a pointer field of the record.
+template <class Field>
+void setField(Field &field, void *value) {
+  field = static_cast<Field>(value);
+}
+
+// A holder's array, or null for a missing holder or a holder without an array.
+template <class T>
+T *heldArray(void *holder) {
+  return holder == nullptr ? nullptr : *static_cast<T **>(holder);
+}
+template <class T>
+void setHeldArray(void *holder, T *array) {
+  *static_cast<T **>(holder) = array;
+}
+
+inline ContainerHeader *headerOf(const StreamRecord *r) { return fieldAs<ContainerHeader>(r->header); }
+inline uint32_t *fatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->fatTable)); }
+inline uint32_t *miniFatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->miniFatTable)); }
+inline DirEntry *directoryOf(const StreamRecord *r) { return heldArray<DirEntry>(fieldAs<void>(r->directory)); }
+inline uint32_t *entryCountOf(const StreamRecord *r) { return fieldAs<uint32_t>(r->dirEntryCount); }
+
+// Entry counts of the tables as the header gives them, in 64 bits so that no count wraps.
+inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * 128; }
+inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * 128; }
+// The same as a table bound: counts past 32 bits are clamped (such tables are never loaded).
+inline uint32_t clampBound(uint64_t entries) { return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries); }
+
+// A container is being written when its root was made by tavCreateStorage: only such records
+// carry the in-memory directory.
+inline bool isBeingWritten(const StreamRecord *r) { return r->directory != nullptr; }
+// Records over a container file read through buffers of their own; memory and callback
+// containers have no file.
+inline bool hasOwnBufferOverFile(const StreamRecord *r) { return r->file != nullptr; }
+
+// Frees a pointer-style block on scope exit unless released.
+struct PtrBlockFree {
+  void operator()(void *address) const { tavPtrGlobalFree(address); }
+};
+using PtrBlock = std::unique_ptr<void, PtrBlockFree>;
+
+// Frees a memory handle on scope exit unless released.
+struct HandleFree {
+  void operator()(void *handle) const { GlobalFree(handle); }
+};
+using HandleBlock = std::unique_ptr<void, HandleFree>;
+
+// A fresh record handle (zero-filled StreamRecord); null when memory is short.
+inline void *allocRecord() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
+
+// A holder with a fresh zero-filled array of `bytes` bytes (no array when bytes is 0); null
+// when memory is short. Sizes above 32 bits are refused, never wrapped.
+void *allocHolder(uint64_t bytes);
+// Frees a holder and its array (either may be missing).
+void freeHolder(void *holder);
+// Resizes a holder's array to `bytes` (new bytes zero); false, the array intact, on failure.
+bool resizeHeld(void *holder, uint64_t bytes);
+
+}  // namespace img::storage

@@ -1,0 +1,200 @@
+// Opening, creating and closing streams of a compound file. A compound stream is a callback
+// stream whose procedure (docStreamProc) passes each call to the stream record behind the
+// holder.
+#include <cstring>
+#include <new>
+
+#include "im_gem2/platform.h"
+#include "im_gem2/storage.h"
+#include "im_gem2/tavio.h"
+#include "storage/format.h"
+#include "storage/internal.h"
+#include "storage/record.h"
+#include "storage/stream_state.h"
+
+namespace img::storage {
+
+namespace {
+
+// Frees a record's own buffer block and the record.
+void freeRecord(void *recordHandle) {
+  StreamRecord *r = lockRecord(recordHandle);
+  if (!isBeingWritten(r) && hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
+  GlobalFree(recordHandle);
+}
+
+void freeWriteBuffer(StreamRecord *r) {
+  void *handle = fieldAs<void>(r->writeBuffer);
+  if (handle == nullptr) return;
+  auto *block = static_cast<WriteBufferBlock *>(GlobalLock(handle));
+  tavPtrGlobalFree(block->buffer);
+  GlobalFree(handle);
+  setField(r->writeBuffer, nullptr);
+}
+
+// Opens the outer callback stream over a record's holder; null when that fails.
+void *openOuter(void *holder, uint32_t flags) {
+  OpenDescriptor descriptor{};
+  descriptor.source = holder;
+  descriptor.callback = docStreamProc;
+  return tavOpen(nullptr, &descriptor, flags);
+}
+
+void freeHolderBlock(void *holder) {
+  auto *block = static_cast<StreamHolderBlock *>(GlobalLock(holder));
+  delete block->read;
+  GlobalFree(holder);
+}
+
+}  // namespace
+
+void *docMakeHolder(void *record) {
+  void *holder = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamHolderBlock));
+  if (holder == nullptr) return nullptr;
+  static_cast<StreamHolderBlock *>(GlobalLock(holder))->record = record;
+  return holder;
+}
+
+intptr_t docStreamProc(void *holder, uint32_t op, void *data, uint32_t count) {
+  if (holder == nullptr) return -1;
+  void *record = static_cast<StreamHolderBlock *>(GlobalLock(holder))->record;
+  switch (op) {
+    case 1: return reinterpret_cast<intptr_t>(holder);
+    case 2: return docRead(record, data, count);
+    case 3: return docWrite(record, data, static_cast<int32_t>(count));
+    case 4: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
+    case 5: {
+      const int32_t result = docClose(record);
+      freeHolderBlock(holder);
+      return result;
+    }
+    default: return -1;
+  }
+}
+
+int32_t docClose(void *recordHandle) {
+  StreamRecord *r = lockRecord(recordHandle);
+  if (!r->isDocStream) {
+    GlobalFree(recordHandle);
+    return -1;
+  }
+  if (r->writeBuffer == nullptr) {  // a stream opened for reading
+    freeRecord(recordHandle);
+    return 1;
+  }
+  const DirEntry &entry = directoryOf(r)[r->entryIndex];
+  if (entry.streamSize < headerOf(r)->miniStreamCutoff)
+    tavDocWriteToMiniFAT(recordHandle);
+  else
+    tavDocWriteToFAT(recordHandle);
+  r = lockRecord(recordHandle);
+  freeWriteBuffer(r);
+  setField(r->streamHolder, nullptr);
+  GlobalFree(recordHandle);
+  return 1;
+}
+
+}  // namespace img::storage
+
+using namespace img::storage;
+
+extern "C" void *tavOpenStream(void *storage, const char *name) {
+  if (storage == nullptr) return nullptr;
+  const StreamRecord *s = lockRecord(storage);
+  if (s->docMode == 0 || s->isDocStream) return nullptr;
+  // Streams are read only from containers opened for reading (a handed-in container, whose
+  // flags are -1, counts as read); a container being built has no stream to read yet.
+  if (isBeingWritten(s) || ((s->openFlags & 3) != 0 && s->openFlags != 0xFFFFFFFFu)) return nullptr;
+
+  HandleBlock handle(allocRecord());
+  if (!handle) return nullptr;
+  StreamRecord *rec = lockRecord(handle.get());
+  *rec = *s;
+  rec->pos = 0;
+  if (rec->next != -1) {
+    rec->last = -1;
+    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
+    rec->base = 0;
+    rec->next = 0;
+  }
+  HandleBlock ownBuffer;
+  if (hasOwnBufferOverFile(rec)) {
+    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
+    if (!ownBuffer) return nullptr;
+    setField(rec->buffer, ownBuffer.get());
+  }
+  rec->docMode = 1;
+  rec->isDocStream = 1;
+  rec->ownsTables = 0;
+  rec->docPos = 0;
+  setField(rec->streamHolder, nullptr);
+  if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream) != 0) return nullptr;
+
+  HandleBlock holder(docMakeHolder(handle.get()));
+  if (!holder) return nullptr;
+  void *outer = openOuter(holder.get(), 0);
+  if (outer == nullptr) return nullptr;
+  rec = lockRecord(handle.get());
+  setField(rec->streamHolder, holder.release());
+  ownBuffer.release();
+  handle.release();
+  return outer;
+}
+
+extern "C" void *tavCreateStream(void *storage, const char *name) {
+  if (storage == nullptr || name == nullptr || strnlen(name, kMaxNameChars + 1) > kMaxNameChars) return nullptr;
+  const StreamRecord *s = lockRecord(storage);
+  if (!isBeingWritten(s) || s->isDocStream || docHasChild(storage, name)) return nullptr;
+
+  HandleBlock handle(allocRecord());
+  if (!handle) return nullptr;
+  StreamRecord *rec = lockRecord(handle.get());
+  *rec = *s;
+  PtrBlock buffer(tavPtrGlobalAlloc(kWriteBufferSize));
+  HandleBlock bufferHandle(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(WriteBufferBlock)));
+  if (!buffer || !bufferHandle) return nullptr;
+  auto *block = static_cast<WriteBufferBlock *>(GlobalLock(bufferHandle.get()));
+  block->buffer = static_cast<uint8_t *>(buffer.get());
+  block->tail = kEndOfChain;
+  rec->pos = 0;
+  rec->last = -1;
+  rec->limit = static_cast<int32_t>(kWriteBufferSize);
+  rec->base = 0;
+  rec->next = 0;
+  rec->dirty = 0;
+  rec->docPos = 0;
+  rec->docSize = 0;
+  rec->ownsTables = 0;
+  rec->isDocStream = 1;
+
+  const int32_t n = docTakeDirSlot(storage);
+  if (n < 0) return nullptr;
+  rec->entryIndex = n;
+  DirEntry *entry = &directoryOf(rec)[n];
+  std::memset(entry, 0, sizeof *entry);
+  std::memcpy(entry->name, name, std::strlen(name) + 1);
+  entry->entryType = kTypeStream;
+  entry->colour = kRed;
+  entry->nameLength = static_cast<uint16_t>(2 * std::strlen(name) + 2);
+  docInsertEntry(n, storage);
+  entry = &directoryOf(rec)[n];
+  entry->leftSibling = entry->rightSibling = entry->child = kNoEntry;
+  entry->startSector = kFreeSector;
+  rec->startSector = kFreeSector;
+
+  HandleBlock holder(docMakeHolder(handle.get()));
+  if (!holder) return nullptr;
+  setField(rec->writeBuffer, bufferHandle.get());
+  void *outer = openOuter(holder.get(), 1);
+  if (outer == nullptr) {
+    setField(rec->writeBuffer, nullptr);
+    return nullptr;
+  }
+  setField(rec->streamHolder, holder.release());
+  buffer.release();
+  bufferHandle.release();
+  handle.release();
+  return outer;
+}
+
+extern "C" int32_t tavCloseStream(void *stream) { return tavClose(stream); }

@@ -1,0 +1,35 @@
+// The blocks behind a compound stream's holder and write buffer. Each starts with the address
+// the layer documents (the record's handle; the write buffer's address); the fields after it
+// let reading and writing continue where the last call ended instead of walking the chain
+// from its start.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/chain.h"
+
+namespace img::storage {
+
+// Where reads of a stream continue: its own chain (FAT or MiniFAT) and the mini stream's
+// chain through the FAT.
+struct ReadState {
+  ChainWalker stream;
+  ChainWalker miniStream;
+};
+
+// The data of a stream's holder handle.
+struct StreamHolderBlock {
+  void *record;      // the stream record's handle
+  ReadState *read;   // made at the first read; freed with the holder
+};
+
+// The data of a written stream's writeBuffer handle.
+struct WriteBufferBlock {
+  uint8_t *buffer;        // the 4096-byte write buffer
+  uint32_t tail;          // the last sector of the stream's FAT chain
+  uint32_t length;        // sectors in the stream's FAT chain
+  uint32_t cursorIndex;   // a chain position reached by the last rewrite of placed bytes...
+  uint32_t cursorSector;  // ...and its sector
+};
+
+}  // namespace img::storage

@@ -1,0 +1,294 @@
+// Writing compound streams: bytes collect in the stream's 4096-byte buffer and are placed at
+// the container's end, in FAT sectors when the buffer fills and at close, or in the mini
+// stream at close when the stream stayed below the cutoff. Bytes already placed are changed
+// in place.
+#include <algorithm>
+#include <cstring>
+
+#include "im_gem2/tavio.h"
+#include "storage/format.h"
+#include "storage/internal.h"
+#include "storage/record.h"
+#include "storage/stream_state.h"
+
+namespace img::storage {
+
+namespace {
+
+WriteBufferBlock *writeBlockOf(const StreamRecord *r) {
+  void *handle = fieldAs<void>(r->writeBuffer);
+  return handle == nullptr ? nullptr : static_cast<WriteBufferBlock *>(GlobalLock(handle));
+}
+
+DirEntry &entryOf(const StreamRecord *r) { return directoryOf(r)[r->entryIndex]; }
+
+// The bytes written into the buffer since the last placement.
+int32_t bufferExtent(const StreamRecord *r) { return std::max(r->pos, r->last); }
+
+bool seekTo(void *container, uint64_t offset) {
+  if (offset > INT32_MAX) return false;
+  return tavSeek(container, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset);
+}
+
+// The sector at chain position `index` of a chain this layer built (it ends in the
+// end-of-chain mark and never loops); the cursor makes front-to-back rewrites linear.
+bool placedSector(const StreamRecord *r, WriteBufferBlock *block, uint32_t index, uint32_t *sector) {
+  if (index >= block->length) return false;
+  const uint32_t *fat = fatOf(r);
+  if (block->cursorIndex > index || block->cursorIndex == 0) {
+    block->cursorIndex = 0;
+    block->cursorSector = r->startSector;
+  }
+  while (block->cursorIndex < index) {
+    block->cursorSector = fat[block->cursorSector];
+    ++block->cursorIndex;
+  }
+  *sector = block->cursorSector;
+  return true;
+}
+
+// Extends the MiniFAT by one sector of free entries.
+bool growMiniFat(ContainerHeader *header, void *holder) {
+  const uint64_t entries = miniFatEntries(header);
+  if (!resizeHeld(holder, (uint64_t{header->miniFatSectorCount} + 1) * kTableSectorBytes)) return false;
+  uint32_t *miniFat = heldArray<uint32_t>(holder);
+  std::fill(miniFat + entries, miniFat + entries + kEntriesPerTableSector, kFreeSector);
+  header->miniFatSectorCount += 1;
+  return true;
+}
+
+// Appends a zero-filled sector at the container's position (its end) and returns its number,
+// after making room for it in the FAT; -1 on failure.
+int64_t appendZeroSector(void *container, ContainerHeader *header, void *fatHolder) {
+  const int64_t s = containerSector(container);
+  if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return -1;
+  static const uint8_t zeros[kSectorSize] = {};
+  if (tavWrite(container, zeros, kSectorSize) != static_cast<int32_t>(kSectorSize)) return -1;
+  return s;
+}
+
+// The first free mini sector. Mini sectors are taken in order and never freed, so it is the
+// count in use, which the mini stream's size gives; the scan only confirms it.
+uint64_t firstFreeMiniSector(const uint32_t *miniFat, uint64_t entries, uint32_t miniStreamSize) {
+  const uint64_t hint = miniStreamSize / kMiniSectorSize;
+  if (hint <= entries && (hint == 0 || miniFat[hint - 1] != kFreeSector) &&
+      (hint == entries || miniFat[hint] == kFreeSector))
+    return hint;
+  uint64_t m = 0;
+  while (m < entries && miniFat[m] != kFreeSector) ++m;
+  return m;
+}
+
+}  // namespace
+
+int64_t containerSector(void *container) {
+  const int32_t position = tavSeek(container, 0, 1);
+  if (position < static_cast<int32_t>(kSectorSize)) return -1;
+  return position / static_cast<int32_t>(kSectorSize) - 1;
+}
+
+void flushContainer(void *container) {
+  const StreamRecord *c = lockRecord(container);
+  if (c->next == -1 && c->callback == nullptr && c->hostStream == nullptr) return;
+  FlushTavIO(container);
+}
+
+int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
+  StreamRecord *r = lockRecord(recordHandle);
+  WriteBufferBlock *block = writeBlockOf(r);
+  // A stream opened for reading has no write buffer: nothing is written.
+  if (count <= 0 || block == nullptr) return 0;
+  const auto *src = static_cast<const uint8_t *>(source);
+  void *container = fieldAs<void>(r->container);
+  // Positions stay below 2 GiB, as the container's positions do.
+  uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, int64_t{INT32_MAX} - r->docPos));
+  uint32_t done = 0;
+  while (n > 0) {
+    r = lockRecord(recordHandle);
+    uint32_t chunk;
+    if (static_cast<int32_t>(r->docPos) < r->base) {
+      // The position lies in bytes already placed: change them in the container.
+      uint32_t sector;
+      if (!placedSector(r, block, r->docPos / kSectorSize, &sector)) break;
+      const uint32_t offset = r->docPos % kSectorSize;
+      chunk = std::min(kSectorSize - offset, n);
+      const int32_t noted = tavSeek(container, 0, 1);
+      flushContainer(container);
+      if (seekTo(container, (uint64_t{sector} + 1) * kSectorSize + offset)) tavWrite(container, src + done, static_cast<int32_t>(chunk));
+      flushContainer(container);
+      tavSeek(container, noted, 0);
+      r = lockRecord(recordHandle);
+      r->docPos += chunk;
+    } else {
+      const int32_t i = static_cast<int32_t>(r->docPos) - r->base;
+      if (i < 0 || i >= r->limit) break;  // only after a failed placement: the buffer is not free
+      r->pos = i;
+      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(r->limit - i));
+      std::memcpy(block->buffer + i, src + done, chunk);
+      r->docPos += chunk;
+      r->pos = i + static_cast<int32_t>(chunk);
+      if (r->pos >= r->limit) {
+        const int32_t placed = tavDocWriteToFAT(recordHandle);
+        if (placed != lockRecord(recordHandle)->limit) return 0;
+      }
+      r = lockRecord(recordHandle);
+    }
+    DirEntry &entry = entryOf(r);
+    entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
+    r->last = std::max(r->last, r->pos);
+    r->docSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(r->docSize), static_cast<int32_t>(r->docPos)));
+    r->dirty = 1;
+    done += chunk;
+    n -= chunk;
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t tavDocWriteToFAT(void *recordHandle) {
+  StreamRecord *r = lockRecord(recordHandle);
+  WriteBufferBlock *block = writeBlockOf(r);
+  if (block == nullptr) return 0;
+  void *container = fieldAs<void>(r->container);
+  ContainerHeader *header = headerOf(r);
+  void *fatHolder = fieldAs<void>(r->fatTable);
+  const int32_t extent = bufferExtent(r);
+  int32_t placed = 0;
+  while (extent > placed) {
+    const int64_t s = containerSector(container);  // always the container's end
+    if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return placed;
+    if (tavWrite(container, block->buffer + placed, kSectorSize) != static_cast<int32_t>(kSectorSize)) return placed;
+    r = lockRecord(recordHandle);
+    uint32_t *fat = fatOf(r);
+    const auto sector = static_cast<uint32_t>(s);
+    DirEntry &entry = entryOf(r);
+    if (entry.startSector == kFreeSector) {
+      entry.startSector = sector;
+      r->startSector = sector;
+    } else {
+      // The chain's tail is remembered, so appending costs no walk; base becomes 512 times the
+      // chain's length before this sector, as a walk from the start would count it.
+      r->base = static_cast<int32_t>(kSectorSize * block->length);
+      fat[block->tail] = sector;
+    }
+    fat[sector] = kEndOfChain;
+    block->tail = sector;
+    block->length += 1;
+    placed += static_cast<int32_t>(kSectorSize);
+  }
+  r = lockRecord(recordHandle);
+  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
+  r->base += static_cast<int32_t>(kSectorSize);
+  r->last = 0;
+  r->pos = 0;
+  return placed;
+}
+
+int32_t tavDocWriteToMiniFAT(void *recordHandle) {
+  StreamRecord *r = lockRecord(recordHandle);
+  WriteBufferBlock *block = writeBlockOf(r);
+  if (block == nullptr) return 0;
+  void *container = fieldAs<void>(r->container);
+  ContainerHeader *header = headerOf(r);
+  void *fatHolder = fieldAs<void>(r->fatTable);
+  void *miniFatHolder = fieldAs<void>(r->miniFatTable);
+  const int32_t extent = bufferExtent(r);
+  // The mini stream is the data of the root, the container's first directory entry.
+  auto root = [&]() -> DirEntry & { return directoryOf(lockRecord(recordHandle))[0]; };
+
+  // 1. The first mini sector to fill (m) and the mini stream's sector holding it (c).
+  uint64_t m;
+  uint32_t c;
+  if (root().startSector == kFreeSector) {
+    const int32_t p = tavSeek(container, 0, 1);
+    const int64_t s = appendZeroSector(container, header, fatHolder);
+    if (s < 0) return 0;
+    root().startSector = static_cast<uint32_t>(s);
+    fatOf(lockRecord(recordHandle))[s] = kEndOfChain;
+    flushContainer(container);
+    tavSeek(container, p, 0);
+    c = static_cast<uint32_t>(s);
+    m = 0;
+  } else {
+    if (miniFatEntries(header) == 0 && !growMiniFat(header, miniFatHolder)) return 0;
+    m = firstFreeMiniSector(heldArray<uint32_t>(miniFatHolder), miniFatEntries(header), root().streamSize);
+    if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return 0;
+    // The mini stream's sector at chain position m / 8, or a new one appended to the chain.
+    const uint64_t k = m / kMiniSectorsPerSector;
+    const uint32_t *fat = fatOf(lockRecord(recordHandle));
+    const uint64_t fatBound = fatEntries(header);
+    c = root().startSector;
+    uint64_t at = 0;
+    // A chain this layer built: it ends within the FAT, so at most fatBound steps.
+    while (at < k && at < fatBound && fat[c] < fatBound) {
+      c = fat[c];
+      ++at;
+    }
+    if (at < k) {
+      const int64_t s = appendZeroSector(container, header, fatHolder);
+      if (s < 0) return 0;
+      uint32_t *grown = fatOf(lockRecord(recordHandle));
+      grown[c] = static_cast<uint32_t>(s);
+      grown[s] = kEndOfChain;
+      c = static_cast<uint32_t>(s);
+    }
+  }
+  flushContainer(container);
+  if (!seekTo(container, (uint64_t{c} + 1) * kSectorSize + (m % kMiniSectorsPerSector) * kMiniSectorSize)) return 0;
+
+  // 2. The buffer, one mini sector at a time.
+  int32_t written = 0;
+  uint32_t previous = kNoEntry;  // the stream's last mini sector so far
+  while (extent > written) {
+    int64_t s = containerSector(container);
+    if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return written;
+    uint32_t *fat = fatOf(lockRecord(recordHandle));
+    if (fat[s] == kFreeSector) {
+      // The position moved into a sector nobody uses, at the container's end.
+      fat[c] = static_cast<uint32_t>(s);
+      fat[s] = kEndOfChain;
+      c = static_cast<uint32_t>(s);
+    } else if (s != c) {
+      // The next sector of the file belongs to other data: continue at the container's end.
+      const int32_t end = tavSeek(container, 0, 2);
+      const int64_t e = end < static_cast<int32_t>(kSectorSize) ? -1 : end / static_cast<int32_t>(kSectorSize) - 1;
+      if (e < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(e))) return written;
+      fat = fatOf(lockRecord(recordHandle));
+      fat[c] = static_cast<uint32_t>(e);
+      fat[e] = kEndOfChain;
+      c = static_cast<uint32_t>(e);
+    }
+    if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return written;
+    if (tavWrite(container, block->buffer + written, kMiniSectorSize) != static_cast<int32_t>(kMiniSectorSize))
+      return written;
+    r = lockRecord(recordHandle);
+    uint32_t *miniFat = heldArray<uint32_t>(miniFatHolder);
+    DirEntry &entry = entryOf(r);
+    if (entry.startSector == kFreeSector) {
+      entry.startSector = static_cast<uint32_t>(m);
+      r->startSector = static_cast<uint32_t>(m);
+    } else {
+      // Mini sectors of one stream are placed by this one call: its tail is the previous one.
+      miniFat[previous == kNoEntry ? tavGetEndSect(r->startSector, miniFat) : previous] = static_cast<uint32_t>(m);
+    }
+    miniFat[m] = kEndOfChain;
+    previous = static_cast<uint32_t>(m);
+    written += static_cast<int32_t>(kMiniSectorSize);
+    root().streamSize += kMiniSectorSize;
+    m += 1;
+  }
+
+  // 3. Empty the buffer, pad the container to a sector boundary and return to its end.
+  r = lockRecord(recordHandle);
+  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
+  r->pos = 0;
+  const int32_t position = tavSeek(container, 0, 1);
+  if (position >= 0 && position % static_cast<int32_t>(kSectorSize) != 0) {
+    static const uint8_t zeros[kSectorSize] = {};
+    tavWrite(container, zeros, static_cast<int32_t>(kSectorSize) - position % static_cast<int32_t>(kSectorSize));
+  }
+  flushContainer(container);
+  tavSeek(container, 0, 2);
+  return written;
+}
+
+}  // namespace img::storage
