@@ -12,9 +12,7 @@ namespace {
 constexpr size_t kLibraryNameCapacity = 260;  // a loaded filter's "szDLLName" buffer
 
 using LoadPointersFunction = void (*)(SharedLibRecord *);
-// The driver ABI declares the entry with an untyped record pointer; calling it through any
-// other pointer type is undefined.
-using UnloadFunction = int16_t (*)(void *);
+using UnloadFunction = int16_t (*)(void *libraryRecord);
 
 // The library's own "fltLoadPointers": dlsym on a handle also searches the libraries it
 // depends on, and a library without a table of its own that links against a filter must not
