@@ -1,73 +1,76 @@
-// Seeds of the compound-document target: containers the library itself writes.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include "im_gem2/storage.h"
-#include "im_gem2/tavio.h"
+// Seeds of the compound-document targets: containers from the fixture builder (file and
+// memory input), and scripts that build trees with small, mini-sized and large streams.
 #include "seed_writer.h"
+#include "support/cfb_builder.h"
 
 namespace img::fuzz {
 
 namespace {
 
-void stream(void *storage, const char *name, size_t size) {
-  void *s = tavCreateStream(storage, name);
-  if (s == nullptr) return;
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + size);
-  if (size > 0) tavWrite(s, bytes.data(), static_cast<int32_t>(size));
-  tavCloseStream(s);
+std::string patterned(size_t size, unsigned seed) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(seed * 31 + i * 7);
+  return out;
 }
 
-// A container with mini and FAT streams and a sub-storage, as the library writes it.
-std::string container(size_t big, int many) {
-  char path[] = "/tmp/img-fuzz-seed-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  void *file = tavOpen(path, nullptr, TAV_OPEN_READWRITE);
-  if (file == nullptr) return {};
-  if (void *root = tavCreateStorage(file, nullptr, "Root Entry")) {
-    stream(root, "Data", 300);
-    stream(root, "Big", big);
-    if (void *sub = tavCreateStorage(file, root, "Sub")) {
-      stream(sub, "Inner", 70);
-      for (int i = 0; i < many; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "S%03d", i);
-        stream(sub, name, static_cast<size_t>(i));
-      }
-      tavCloseStorage(sub);
-    }
-    tavCloseStorage(root);
+void walkSeeds(SeedWriter &writer) {
+  img::test::CfbBuilder small;
+  const uint32_t a = small.addStream("Alpha", patterned(100, 1));
+  const uint32_t sub = small.addStorage("Sub");
+  const uint32_t big = small.addStream("Big", patterned(5000, 2));
+  const uint32_t inner = small.addStream("Inner", patterned(10, 3));
+  small.chainChildren(0, {a, sub, big});
+  small.chainChildren(sub, {inner});
+  const std::string bytes = small.build();
+  writer.add("tree-file", std::string(1, '\0') + bytes.substr(1));
+  std::string memory = bytes;
+  memory[0] = static_cast<char>(0xD1);  // odd first byte: the memory input (and a bad signature)
+  writer.add("tree-memory", memory);
+  writer.add("tree-as-is", bytes);
+
+  img::test::CfbBuilder wide;
+  std::vector<uint32_t> children;
+  for (int i = 0; i < 40; ++i) children.push_back(wide.addStream("S" + std::to_string(100 + i), patterned(70 * i, i)));
+  wide.chainChildren(0, children);
+  wide.setMinFatSectors(3);
+  writer.add("wide", wide.build());
+}
+
+void scriptSeeds(SeedWriter &writer) {
+  auto create = [](std::vector<uint8_t> &s, uint8_t op, const std::string &name) {
+    s.push_back(op);
+    putText(s, name);
+  };
+  auto write = [](std::vector<uint8_t> &s, uint16_t count, uint8_t seed) {
+    s.push_back(2);
+    putU16(s, count);
+    s.push_back(seed);
+  };
+  std::vector<uint8_t> script;
+  create(script, 0, "Small");
+  write(script, 100, 1);
+  create(script, 0, "Large");
+  write(script, 5000, 2);
+  script.push_back(3);  // seek back
+  putU16(script, 4000);
+  write(script, 300, 3);
+  create(script, 1, "Storage");
+  create(script, 0, "Inner");
+  write(script, 4095, 4);
+  script.push_back(5);  // close the storage
+  create(script, 0, "small");  // a duplicate, case folded
+  writer.add("script-tree", script);
+
+  std::vector<uint8_t> many;
+  for (int i = 0; i < 30; ++i) {
+    create(many, 0, "N" + std::to_string(1000 + i));
+    write(many, static_cast<uint16_t>(i * 150), static_cast<uint8_t>(i));
   }
-  tavClose(file);
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  unlink(path);
-  return bytes;
+  writer.add("script-many", many);
 }
 
-void storageSeeds(SeedWriter &writer) {
-  int index = 0;
-  for (const auto &[big, many] : {std::pair{size_t{5000}, 3}, std::pair{size_t{20000}, 12}}) {
-    const std::string bytes = container(big, many);
-    for (uint8_t mode = 0; mode < 2; ++mode) {
-      std::vector<uint8_t> seed = {mode};
-      putU16(seed, static_cast<uint16_t>(mode ? 512 : 700));
-      putText(seed, "S002");
-      seed.insert(seed.end(), bytes.begin(), bytes.end());
-      if (mode == 0) seed.push_back(0xFF);  // the end marker of a memory block
-      writer.add("container-" + std::to_string(index++), seed);
-    }
-  }
-}
-
-const SeedRegistration storage("fuzz_compound_documents", storageSeeds);
+const SeedRegistration walks("fuzz_storage_walk", walkSeeds);
+const SeedRegistration scripts("fuzz_storage_roundtrip", scriptSeeds);
 
 }  // namespace
 
