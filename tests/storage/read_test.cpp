@@ -134,6 +134,9 @@ TEST(Search, NamesCaseTypesAndNesting) {
   EXPECT_EQ(tavOpenStream(x, "X"), nullptr);
   EXPECT_EQ(tavCloseStorage(x), 0);
   EXPECT_EQ(tavCloseStorage(abc), 0);
+  // A storage handle is a stream too: seeks and reads on it reach its entry's data (the root's
+  // is the mini stream: 320 + 128 bytes of mini sectors).
+  EXPECT_EQ(tavSeek(c.root(), 0, 2), 448);
   // The root opens under any name: it is found by its type.
   void *again = tavOpenStorage(c.file(), "whatever");
   EXPECT_NE(again, nullptr);
