@@ -36,36 +36,40 @@ Outcome endsOnFailure(int result) { return result != 0 ? endWith(result) : kGoOn
 
 // ---- Escapes (opcode 5) ------------------------------------------------------------------
 
+// Escape 99, by the first byte of its first integer.
+struct GroupEntry {
+  uint8_t code;
+  void (*action)(Record &, GemState *);
+};
+constexpr std::array<GroupEntry, 5> kGroupEscapes = {{
+    {10, [](Record &r, GemState *) { raw(r, 2); }},
+    {49,  // edges off
+     [](Record &, GemState *s) {
+       s->edgeVisible = 0;
+       send<DRV_EDGE_VISIBILITY>(s, 0);
+     }},
+    {50, [](Record &, GemState *s) { s->drawMode = GEM_DRAW; }},
+    {80,  // the fill attributes again, then capture the next area element
+     [](Record &, GemState *s) {
+       set_fill_color(s, s->fillColorRaw);
+       set_fill_style(s, s->fillStyle);
+       set_fill_index(s, s->fillIndex);
+       s->roundRectOutline = 1;
+       s->drawMode = GEM_DRAW_CAPTURE;
+     }},
+    {81,  // draw the captured element
+     [](Record &, GemState *s) {
+       s->drawMode = GEM_DRAW;
+       DrawElement(s);
+       s->roundRectOutline = 0;
+     }},
+}};
+
 Outcome groupEscape(Record &r) {
-  GemState *s = r.state;
   const uint8_t code = raw(r, 2)[0];
-  switch (code) {
-    case 10:
-      raw(r, 2);
-      break;
-    case 49:
-      s->edgeVisible = 0;
-      send<DRV_EDGE_VISIBILITY>(s, 0);
-      break;
-    case 50:
-      s->drawMode = GEM_DRAW;
-      break;
-    case 80:  // the fill attributes again, then capture the next area element
-      set_fill_color(s, s->fillColorRaw);
-      set_fill_style(s, s->fillStyle);
-      set_fill_index(s, s->fillIndex);
-      s->roundRectOutline = 1;
-      s->drawMode = GEM_DRAW_CAPTURE;
-      break;
-    case 81:  // draw the captured element
-      s->drawMode = GEM_DRAW;
-      DrawElement(s);
-      s->roundRectOutline = 0;
-      break;
-    default:
-      break;
-  }
-  return kGoOn;
+  for (const GroupEntry &e : kGroupEscapes)
+    if (e.code == code) e.action(r, r.state);
+  return kGoOn;  // any other code: nothing more
 }
 
 struct EscapeEntry {

@@ -2,6 +2,7 @@
 // picture-wide settings), the record loop, and the shut-down in the reverse order.
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "driver/default_colors.h"
 #include "gem/dispatch.h"
@@ -142,64 +143,65 @@ int recordLoop(GemState *state, uint8_t *buffer) {
   }
 }
 
-int run(GemState *state, FilterInstance *instance) {
-  int result = 0;
-  ShutDownFrom from = ShutDownFrom::kReleaseBuffers;
-  Buffers buffers;
-  buffers.state = state;
-  DrvPoint extent[2] = {};
+// Where a failed start-up step continues: the shut-down step, and the run's result.
+struct Failure {
+  ShutDownFrom from;
+  int result;
+};
+Failure failure(FilterInstance *instance, ShutDownFrom from, int code, bool report) {
+  if (report) reportError(instance, code);
+  return {from, code};
+}
 
+// Start-up steps 2 to 23. Null when the records are to be replayed; otherwise where the
+// shut-down continues and with which result.
+std::optional<Failure> startUp(GemState *state, FilterInstance *instance, Buffers &buffers) {
   state->instance = instance;
   state->inputMemory = instance->statusBlock != nullptr ? instance->statusBlock->inputMemory : nullptr;
   state->stream = gem_open(state, 0);
-  if (state->stream == nullptr) {
-    reportError(instance, kCannotOpenInput);
-    result = kCannotOpenInput;
-    from = ShutDownFrom::kCloseInput;
-  } else if ((instance->driver = OpenGDSF(nullptr)) == nullptr) {
-    reportError(instance, kNoMemory);
-    result = kNoMemory;
-    from = ShutDownFrom::kCloseInput;
+  if (state->stream == nullptr) return failure(instance, ShutDownFrom::kCloseInput, kCannotOpenInput, true);
+  instance->driver = OpenGDSF(nullptr);
+  if (instance->driver == nullptr) return failure(instance, ShutDownFrom::kCloseInput, kNoMemory, true);
+
+  send<DRV_HOST_TEXTS>(state, static_cast<const char *>(instance->hostText1),
+                       static_cast<const char *>(instance->hostText2), static_cast<const char *>(instance->hostText3));
+  // The device and the font list report their own failures.
+  if (const int r = OpenDevice(instance); low16(r) != 0) return failure(instance, ShutDownFrom::kCloseDriver, r, false);
+  Get_File_Size_Tavio(state->stream, instance);
+  sendDriverSettings(state);
+  if (instance->fontCount == 0) loadDefaultFonts(instance);
+  if (const int r = SetFontList(instance, 0, nullptr); low16(r) != 0)
+    return failure(instance, ShutDownFrom::kCloseDevice, r, false);
+  BeginPic(instance, "");
+
+  buffers.record = memalloc(GEM_RECORD_BUFFER_SIZE);
+  if (buffers.record != nullptr) state->pendingElement = static_cast<uint8_t *>(memalloc(GEM_RECORD_BUFFER_SIZE));
+  if (state->pendingElement == nullptr) {
+    buffers.release();
+    return failure(instance, ShutDownFrom::kEndPicture, kNoMemory, true);
+  }
+  DrvPoint extent[2] = {};
+  if (get_header(state, extent) != 0)
+    return failure(instance, ShutDownFrom::kReleaseBuffers, kBadHeaderOrPrimitive, true);
+  beginPictureBody(state, extent);
+  return std::nullopt;
+}
+
+int run(GemState *state, FilterInstance *instance) {
+  Buffers buffers;
+  buffers.state = state;
+  Failure end{ShutDownFrom::kReleaseBuffers, 0};
+  if (const std::optional<Failure> failed = startUp(state, instance, buffers)) {
+    end = *failed;
   } else {
-    send<DRV_HOST_TEXTS>(state, static_cast<const char *>(instance->hostText1),
-                         static_cast<const char *>(instance->hostText2),
-                         static_cast<const char *>(instance->hostText3));
-    if (int r = OpenDevice(instance); low16(r) != 0) {
-      result = r;
-      from = ShutDownFrom::kCloseDriver;
-    } else {
-      Get_File_Size_Tavio(state->stream, instance);
-      sendDriverSettings(state);
-      if (instance->fontCount == 0) loadDefaultFonts(instance);
-      if (int r2 = SetFontList(instance, 0, nullptr); low16(r2) != 0) {
-        result = r2;
-        from = ShutDownFrom::kCloseDevice;
-      } else {
-        BeginPic(instance, "");
-        buffers.record = memalloc(GEM_RECORD_BUFFER_SIZE);
-        state->pendingElement = buffers.record != nullptr
-                                    ? static_cast<uint8_t *>(memalloc(GEM_RECORD_BUFFER_SIZE))
-                                    : nullptr;
-        if (state->pendingElement == nullptr) {
-          buffers.release();
-          reportError(instance, kNoMemory);
-          result = kNoMemory;
-          from = ShutDownFrom::kEndPicture;
-        } else if (get_header(state, extent) != 0) {
-          reportError(instance, kBadHeaderOrPrimitive);
-          result = kBadHeaderOrPrimitive;
-        } else {
-          beginPictureBody(state, extent);
-          beginFontChoices(state);
-          result = recordLoop(state, static_cast<uint8_t *>(buffers.record));
-          endFontChoices();
-        }
-      }
-    }
+    beginFontChoices(state);
+    end.result = recordLoop(state, static_cast<uint8_t *>(buffers.record));
+    endFontChoices();
   }
 
   // Shut-down, from the step the run reached.
-  switch (from) {
+  int result = end.result;
+  switch (end.from) {
     case ShutDownFrom::kReleaseBuffers:
       buffers.release();
       [[fallthrough]];
@@ -207,7 +209,7 @@ int run(GemState *state, FilterInstance *instance) {
       EndPic(instance);
       [[fallthrough]];
     case ShutDownFrom::kCloseDevice:
-      if (int r = CloseDevice(instance); low16(r) != 0 && result == 0) result = r;
+      if (const int r = CloseDevice(instance); low16(r) != 0 && result == 0) result = r;
       [[fallthrough]];
     case ShutDownFrom::kCloseDriver:
       CloseGDSF(instance->driver);

@@ -24,16 +24,16 @@ struct FreeDeleter {
 
 // Scans the profile for the section, calls onSectionStart at each header that starts it and
 // hands each of its key lines, cleaned (brackets and quotes kept), to onKeyLine, which
-// returns true to end the scan. A section ends at a line
-// whose first character is '['; that line is not compared, but a later header of the same
-// name starts the section again. Returns false when the profile cannot be read.
+// returns true to end the scan. A section ends at a line whose first character is '['; that
+// line is not compared, but a later header of the same name starts the section again. A
+// profile that cannot be read has no sections.
 template <typename OnSectionStart, typename OnKeyLine>
-bool scanSection(const char *profile, const char *section, OnSectionStart onSectionStart, OnKeyLine onKeyLine) {
+void scanSection(const char *profile, const char *section, OnSectionStart onSectionStart, OnKeyLine onKeyLine) {
   std::unique_ptr<char, FreeDeleter> wanted(strdup(section));
-  if (!wanted) return false;
+  if (!wanted) return;
   CleanProfileLine(wanted.get(), img::platform::kCleanHeader);
   void *stream = img::platform::openProfile(profile, TAV_OPEN_READ);
-  if (stream == nullptr) return false;
+  if (stream == nullptr) return;
   ProfileLineReader reader(stream);
   bool inSection = false;
   while (reader.nextPiece()) {
@@ -53,7 +53,6 @@ bool scanSection(const char *profile, const char *section, OnSectionStart onSect
     if (onKeyLine(line)) break;
   }
   INIclose(stream);
-  return true;
 }
 
 // Copies text into buffer cleared to size bytes, cut to size - 1 characters; the count copied.

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kLibraryNameCapacity = 260;  // a loaded filter's "szDLLName" buffer
 
 using LoadPointersFunction = void (*)(SharedLibRecord *);
-using UnloadFunction = int16_t (*)(SharedLibRecord *);
+using UnloadFunction = int16_t (*)(void *libraryRecord);
 
 // The library's own "fltLoadPointers": dlsym on a handle also searches the libraries it
 // depends on, and a library without a table of its own that links against a filter must not

@@ -8,6 +8,7 @@
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "storage/close_plan.h"
+#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -17,16 +18,7 @@ namespace img::storage {
 namespace {
 
 bool writeAll(void *container, const void *bytes, uint64_t count) {
-  const auto *p = static_cast<const uint8_t *>(bytes);
-  // In pieces that a stream call's signed count can carry.
-  constexpr uint64_t kPiece = 1u << 30;
-  while (count > 0) {
-    const auto piece = static_cast<int32_t>(std::min(count, kPiece));
-    if (tavWrite(container, p, piece) != piece) return false;
-    p += piece;
-    count -= static_cast<uint64_t>(piece);
-  }
-  return true;
+  return count <= SIZE_MAX && writeContainerRun(container, bytes, static_cast<size_t>(count));
 }
 
 bool writeFill(void *container, uint8_t value, uint64_t count) {

@@ -1,5 +1,7 @@
 // Blocks used by their data address rather than by their memory handle, and the holders
 // built from them.
+#include <algorithm>
+
 #include "im_gem2/platform.h"
 #include "im_gem2/storage.h"
 #include "storage/record.h"
@@ -60,6 +62,15 @@ bool resizeHeld(void *holder, uint64_t bytes) {
   if (fresh == nullptr) return false;
   setHeldArray(holder, fresh);
   return true;
+}
+
+bool reserveHeld(void *holder, uint64_t bytes) {
+  if (holder == nullptr || bytes == 0 || bytes > UINT32_MAX) return false;
+  void *array = heldArray<void>(holder);
+  const uint64_t capacity = array == nullptr ? 0 : GlobalSize(GlobalHandle(array));
+  if (bytes <= capacity) return true;
+  const uint64_t roomy = std::min<uint64_t>(bytes + bytes / 8, UINT32_MAX);
+  return resizeHeld(holder, roomy) || resizeHeld(holder, bytes);
 }
 
 }  // namespace img::storage

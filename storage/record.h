@@ -76,5 +76,9 @@ void *allocHolder(uint64_t bytes);
 void freeHolder(void *holder);
 // Resizes a holder's array to `bytes` (new bytes zero); false, the array intact, on failure.
 bool resizeHeld(void *holder, uint64_t bytes);
+// Makes a holder's array at least `bytes` long, growing it by an eighth more than asked so
+// that an array extended a sector at a time is copied a bounded number of times (the bytes
+// past the asked size are zero and unused until asked for). False on failure, the array intact.
+bool reserveHeld(void *holder, uint64_t bytes);
 
 }  // namespace img::storage

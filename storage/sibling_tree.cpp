@@ -82,7 +82,7 @@ int32_t docTakeDirSlot(void *container) {
   if (count == nullptr || holder == nullptr || *count >= INT32_MAX) return -1;
   const uint32_t n = *count;
   if (n > 0 && n % kDirGrowEntries == 0 &&
-      !resizeHeld(holder, uint64_t{n} * sizeof(DirEntry) + kDirGrowEntries * sizeof(DirEntry)))
+      !reserveHeld(holder, uint64_t{n} * sizeof(DirEntry) + kDirGrowEntries * sizeof(DirEntry)))
     return -1;
   *count = n + 1;
   return static_cast<int32_t>(n);
@@ -93,7 +93,7 @@ bool docCoverFatEntry(ContainerHeader *header, void *fatHolder, uint32_t index) 
   if (index < entries) return true;
   // The FAT grows to the sector holding `index`; in this layer that is always the next one.
   const uint64_t sectors = uint64_t{index} / kEntriesPerTableSector + 1;
-  if (!resizeHeld(fatHolder, sectors * kTableSectorBytes)) return false;
+  if (!reserveHeld(fatHolder, sectors * kTableSectorBytes)) return false;
   uint32_t *fat = heldArray<uint32_t>(fatHolder);
   for (uint64_t i = entries; i < sectors * kEntriesPerTableSector; ++i) fat[i] = kFreeSector;
   header->fatSectorCount = static_cast<uint32_t>(sectors);

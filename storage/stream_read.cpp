@@ -3,10 +3,12 @@
 // record's own buffer, and goes on sector by sector (mini sector by mini sector for streams
 // below the cutoff).
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
+#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -33,6 +35,70 @@ bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count)
   return tavRead(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
+constexpr uint32_t kAheadSectors = 128;   // read-ahead for small calls: 64 KB
+constexpr uint32_t kMaxRunSectors = 2048;  // one direct read moves at most 1 MB
+constexpr uint32_t kDirectReadBytes = 4096;  // calls of this size or more read straight into place
+
+// The sector at chain position `index`, from the last run found or through the walker.
+bool streamSector(ReadState &state, uint32_t index, uint32_t *sector) {
+  if (index >= state.runIndex && index - state.runIndex < state.runLength) {
+    *sector = state.runSector + (index - state.runIndex);
+    return true;
+  }
+  return state.stream.sectorAt(index, sector);
+}
+
+// The length of the run of consecutive sectors from chain position `index` (sector `first`),
+// at most `limit` sectors; remembered for the lookups that follow.
+uint32_t findRun(ReadState &state, uint32_t index, uint32_t first, uint32_t limit) {
+  uint32_t length = 1;
+  for (uint32_t next; length < limit && streamSector(state, index + length, &next) && next == first + length;) ++length;
+  state.runIndex = index;
+  state.runSector = first;
+  state.runLength = length;
+  return length;
+}
+
+// Reads a FAT stream's bytes through the record's file: calls of 4 KB or more straight into
+// place a run of consecutive sectors at a time, smaller calls from a 64 KB read-ahead.
+int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
+  const uint32_t streamSectors = static_cast<uint32_t>((uint64_t{r->docSize} + kSectorSize - 1) / kSectorSize);
+  uint32_t done = 0;
+  while (n > 0) {
+    const uint32_t index = r->docPos / kSectorSize;
+    const uint32_t offset = r->docPos % kSectorSize;
+    uint32_t sector;
+    if (!streamSector(state, index, &sector)) return -1;
+    const uint64_t fileOffset = (uint64_t{sector} + 1) * kSectorSize + offset;
+    uint32_t chunk = std::min(kSectorSize - offset, n);
+    if (!state.ahead.empty() && fileOffset >= state.aheadOffset &&
+        fileOffset + chunk <= state.aheadOffset + state.ahead.size()) {
+      std::memcpy(destination + done, state.ahead.data() + (fileOffset - state.aheadOffset), chunk);
+    } else if (offset == 0 && n >= kDirectReadBytes) {
+      const uint32_t wanted = std::min<uint32_t>((n + kSectorSize - 1) / kSectorSize, kMaxRunSectors);
+      const uint32_t run = findRun(state, index, sector, wanted);
+      chunk = std::min(run * kSectorSize, n);
+      if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+    } else {
+      const uint32_t run = findRun(state, index, sector, std::min(kAheadSectors, streamSectors - index));
+      const uint64_t runStart = (uint64_t{sector} + 1) * kSectorSize;
+      state.ahead.resize(size_t{run} * kSectorSize);
+      if (!readFileRun(r, runStart, state.ahead.data(), state.ahead.size())) {
+        // The container ends inside the run: read just what this call needs.
+        state.ahead.clear();
+        if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+      } else {
+        state.aheadOffset = runStart;
+        std::memcpy(destination + done, state.ahead.data() + offset, chunk);
+      }
+    }
+    r->docPos += chunk;
+    done += chunk;
+    n -= chunk;
+  }
+  return static_cast<int32_t>(done);
+}
+
 // The read proper; docMode is clear while it runs. Returns the bytes read or -1.
 int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, ReadState &state) {
   StreamRecord *r = lockRecord(recordHandle);
@@ -49,13 +115,19 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
   if (fatStream ? fat == nullptr : (miniFat == nullptr || fat == nullptr)) return -1;
 
   if (fatStream) {
-    if (!state.stream.isFor(r->startSector, fat, fatBound)) state.stream.reset(r->startSector, fat, fatBound);
+    if (!state.stream.isFor(r->startSector, fat, fatBound)) {
+      state.stream.reset(r->startSector, fat, fatBound);
+      state.runLength = 0;
+      state.ahead.clear();
+    }
+    if (hasDirectFile(r)) return readFatStreamDirect(r, destination, n, state);
   } else {
     if (!state.stream.isFor(r->startSector, miniFat, miniBound)) state.stream.reset(r->startSector, miniFat, miniBound);
     if (!state.miniStream.isFor(r->miniStreamStart, fat, fatBound))
       state.miniStream.reset(r->miniStreamStart, fat, fatBound);
   }
 
+  // Sector by sector (mini sector by mini sector) through the stream library.
   uint32_t done = 0;
   while (n > 0) {
     r = lockRecord(recordHandle);

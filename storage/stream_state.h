@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "storage/chain.h"
 
@@ -15,6 +16,12 @@ namespace img::storage {
 struct ReadState {
   ChainWalker stream;
   ChainWalker miniStream;
+  // A run of consecutive sectors of the stream's chain found by the last run lookup:
+  // positions runIndex .. runIndex + runLength - 1 hold sectors runSector onwards.
+  uint32_t runIndex = 0, runSector = 0, runLength = 0;
+  // Bytes read ahead from the container file: file offsets aheadOffset onwards.
+  std::vector<uint8_t> ahead;
+  uint64_t aheadOffset = 0;
 };
 
 // The data of a stream's holder handle.

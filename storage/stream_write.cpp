@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "im_gem2/tavio.h"
+#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -50,7 +51,7 @@ bool placedSector(const StreamRecord *r, WriteBufferBlock *block, uint32_t index
 // Extends the MiniFAT by one sector of free entries.
 bool growMiniFat(ContainerHeader *header, void *holder) {
   const uint64_t entries = miniFatEntries(header);
-  if (!resizeHeld(holder, (uint64_t{header->miniFatSectorCount} + 1) * kTableSectorBytes)) return false;
+  if (!reserveHeld(holder, (uint64_t{header->miniFatSectorCount} + 1) * kTableSectorBytes)) return false;
   uint32_t *miniFat = heldArray<uint32_t>(holder);
   std::fill(miniFat + entries, miniFat + entries + kEntriesPerTableSector, kFreeSector);
   header->miniFatSectorCount += 1;
@@ -77,6 +78,40 @@ uint64_t firstFreeMiniSector(const uint32_t *miniFat, uint64_t entries, uint32_t
   uint64_t m = 0;
   while (m < entries && miniFat[m] != kFreeSector) ++m;
   return m;
+}
+
+// Places `sectors` sectors of `bytes` at the container's end as the stream's next sectors and
+// links them into its chain; the bytes placed (all of them, or 0 when the write failed).
+int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t *bytes, uint32_t sectors) {
+  if (sectors == 0) return 0;
+  StreamRecord *r = lockRecord(recordHandle);
+  void *container = fieldAs<void>(r->container);
+  ContainerHeader *header = headerOf(r);
+  void *fatHolder = fieldAs<void>(r->fatTable);
+  const int64_t first = containerSector(container);  // always the container's end
+  if (first < 0 || first + sectors - 1 > INT32_MAX / kSectorSize ||
+      !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(first + sectors - 1)))
+    return 0;
+  if (!writeContainerRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
+  r = lockRecord(recordHandle);
+  uint32_t *fat = fatOf(r);
+  DirEntry &entry = entryOf(r);
+  for (uint32_t j = 0; j < sectors; ++j) {
+    const auto sector = static_cast<uint32_t>(first + j);
+    if (entry.startSector == kFreeSector) {
+      entry.startSector = sector;
+      r->startSector = sector;
+    } else {
+      // The chain's tail is remembered, so appending costs no walk; base becomes 512 times the
+      // chain's length before this sector, as a walk from the start would count it.
+      r->base = static_cast<int32_t>(kSectorSize * block->length);
+      fat[block->tail] = sector;
+    }
+    fat[sector] = kEndOfChain;
+    block->tail = sector;
+    block->length += 1;
+  }
+  return static_cast<int32_t>(sectors * kSectorSize);
 }
 
 }  // namespace
@@ -119,6 +154,16 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       tavSeek(container, noted, 0);
       r = lockRecord(recordHandle);
       r->docPos += chunk;
+    } else if (r->pos <= 0 && r->last <= 0 && static_cast<int32_t>(r->docPos) == r->base && n >= uint32_t(r->limit)) {
+      // Whole buffers' worth of bytes with the buffer empty: placed straight from the source,
+      // with the sectors, the chain and the state that filling the buffer each time would give.
+      chunk = n / static_cast<uint32_t>(r->limit) * static_cast<uint32_t>(r->limit);
+      if (placeSectors(recordHandle, block, src + done, chunk / kSectorSize) != static_cast<int32_t>(chunk)) return 0;
+      r = lockRecord(recordHandle);
+      r->base = static_cast<int32_t>(kSectorSize * block->length);
+      r->last = 0;
+      r->pos = 0;
+      r->docPos += chunk;
     } else {
       const int32_t i = static_cast<int32_t>(r->docPos) - r->base;
       if (i < 0 || i >= r->limit) break;  // only after a failed placement: the buffer is not free
@@ -148,33 +193,11 @@ int32_t tavDocWriteToFAT(void *recordHandle) {
   StreamRecord *r = lockRecord(recordHandle);
   WriteBufferBlock *block = writeBlockOf(r);
   if (block == nullptr) return 0;
-  void *container = fieldAs<void>(r->container);
-  ContainerHeader *header = headerOf(r);
-  void *fatHolder = fieldAs<void>(r->fatTable);
   const int32_t extent = bufferExtent(r);
-  int32_t placed = 0;
-  while (extent > placed) {
-    const int64_t s = containerSector(container);  // always the container's end
-    if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return placed;
-    if (tavWrite(container, block->buffer + placed, kSectorSize) != static_cast<int32_t>(kSectorSize)) return placed;
-    r = lockRecord(recordHandle);
-    uint32_t *fat = fatOf(r);
-    const auto sector = static_cast<uint32_t>(s);
-    DirEntry &entry = entryOf(r);
-    if (entry.startSector == kFreeSector) {
-      entry.startSector = sector;
-      r->startSector = sector;
-    } else {
-      // The chain's tail is remembered, so appending costs no walk; base becomes 512 times the
-      // chain's length before this sector, as a walk from the start would count it.
-      r->base = static_cast<int32_t>(kSectorSize * block->length);
-      fat[block->tail] = sector;
-    }
-    fat[sector] = kEndOfChain;
-    block->tail = sector;
-    block->length += 1;
-    placed += static_cast<int32_t>(kSectorSize);
-  }
+  const uint32_t sectors = extent > 0 ? (static_cast<uint32_t>(extent) + kSectorSize - 1) / kSectorSize : 0;
+  // The last sector of a placement is padded with the buffer's zero bytes.
+  const int32_t placed = placeSectors(recordHandle, block, block->buffer, sectors);
+  if (placed != static_cast<int32_t>(sectors * kSectorSize)) return placed;
   r = lockRecord(recordHandle);
   std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
   r->base += static_cast<int32_t>(kSectorSize);

@@ -16,10 +16,10 @@ constexpr unsigned char kLF = '\n';
 // One byte, or -1 at the end of the data or on failure.
 int nextByte(void *stream) {
   unsigned char byte;
-  return tavRead(stream, &byte, 1) > 0 ? byte : -1;
+  return readBytes(stream, &byte, 1) > 0 ? byte : -1;
 }
 
-int32_t writeEndingByte(void *stream, unsigned char byte) { return tavWrite(stream, &byte, 1); }
+int32_t writeEndingByte(void *stream, unsigned char byte) { return writeBytes(stream, &byte, 1); }
 
 }  // namespace
 

@@ -148,11 +148,7 @@ int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
   return bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
 }
 
-extern "C" {
-
-int32_t tavRead(void *stream, void *destination, int32_t count) { return readBytes(stream, destination, count); }
-
-int32_t tavWrite(void *stream, const void *source, int32_t count) {
+int32_t tavio::writeThroughKind(void *stream, const void *source, int32_t count) {
   if (stream == nullptr) return 0;
   StreamRecord &r = *recordOf(stream);
   switch (kindOf(r, false)) {
@@ -177,6 +173,12 @@ int32_t tavWrite(void *stream, const void *source, int32_t count) {
   if (count <= 0) return 0;
   return bufferedWrite(stream, r, static_cast<const unsigned char *>(source), count);
 }
+
+extern "C" {
+
+int32_t tavRead(void *stream, void *destination, int32_t count) { return readBytes(stream, destination, count); }
+
+int32_t tavWrite(void *stream, const void *source, int32_t count) { return writeBytes(stream, source, count); }
 
 int32_t tavSeek(void *stream, int32_t offset, uint32_t whence) {
   if (stream == nullptr) return -1;

@@ -52,9 +52,9 @@ inline bool isBuffered(const StreamRecord &r, bool consultDocMode) {
 // Bytes that can be read from the buffer at `pos` without a fill (0 or less when none).
 inline int64_t bufferedBytesAhead(const StreamRecord &r) { return int64_t{r.last} - r.pos + 1; }
 
-// Reads up to this many bytes are served inline, without a call; longer ones pay for a
-// memcpy anyway.
-constexpr int32_t kInlineReadBytes = 16;
+// Reads and writes up to this many bytes are served inline, without a call; longer ones pay
+// for a memcpy anyway.
+constexpr int32_t kInlineBytes = 16;
 
 inline HostStreamObject *hostObject(const StreamRecord &r) {
   return static_cast<HostStreamObject *>(r.hostStream);
@@ -73,7 +73,7 @@ int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
 // tavRead: a few bytes already in the buffer cost a short copy and no call.
 inline int32_t readBytes(void *stream, void *destination, int32_t count) {
-  if (stream != nullptr && count > 0 && count <= kInlineReadBytes) {
+  if (stream != nullptr && count > 0 && count <= kInlineBytes) {
     StreamRecord &r = *recordOf(stream);
     if (isBuffered(r, true) && bufferedBytesAhead(r) >= count) {
       const unsigned char *from = bufferBytes(r) + r.pos;
@@ -84,6 +84,27 @@ inline int32_t readBytes(void *stream, void *destination, int32_t count) {
     }
   }
   return readThroughKind(stream, destination, count);
+}
+
+// Every write the buffer cannot take at once, dispatched on the kind of stream (tavWrite's
+// full path).
+int32_t writeThroughKind(void *stream, const void *source, int32_t count);
+
+// tavWrite: a few bytes that fit in the buffer cost a short copy and no call.
+inline int32_t writeBytes(void *stream, const void *source, int32_t count) {
+  if (stream != nullptr && count > 0 && count <= kInlineBytes) {
+    StreamRecord &r = *recordOf(stream);
+    if (isBuffered(r, false) && int64_t{r.limit} - r.pos + 1 >= count && r.pos >= 0) {
+      const auto *from = static_cast<const unsigned char *>(source);
+      unsigned char *to = bufferBytes(r) + r.pos;
+      for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+      r.pos += count;
+      if (r.pos - 1 > r.last) r.last = r.pos - 1;
+      r.dirty = 1;
+      return count;
+    }
+  }
+  return writeThroughKind(stream, source, count);
 }
 
 }  // namespace tavio

@@ -35,7 +35,7 @@ int32_t writeValues(void *stream, const void *source, uint32_t count, Encode enc
     std::memcpy(&value, cursor, sizeof value);
     unsigned char staged[8];
     const int32_t width = encode(staged, value);
-    const int32_t r = tavWrite(stream, staged, width);
+    const int32_t r = writeBytes(stream, staged, width);
     if (r <= 0) return r;
   }
   return static_cast<int32_t>(count);

@@ -1,48 +1,68 @@
-// Seeds of the import target: small metafiles in each of the three input modes.
+// Seeds of the import target: metafiles from the fixture builder that together reach every
+// record family (attributes, primitives and every GDP, text, escapes), in both coordinate
+// modes and each of the three input modes.
 #include "seed_writer.h"
+#include "support/gem_builder.h"
 
 namespace img::fuzz {
 
 namespace {
 
-void putWord(std::vector<uint8_t> &out, int16_t v) { putU16(out, static_cast<uint16_t>(v)); }
+using img::test::GemFile;
+using img::test::GemHeader;
 
-// A header of 15 words: window 0..1000 in both directions, a page of 100 x 100 mm.
-std::vector<uint8_t> header(bool yDown) {
-  std::vector<uint8_t> out = {0xFF, 0xFF, 15, 0};
-  for (int16_t v : {int16_t{1}, int16_t{0}, int16_t{0}, int16_t{0}, int16_t{1000}, int16_t{1000}, int16_t{1000},
-                    int16_t{1000}, int16_t{0}, static_cast<int16_t>(yDown ? 1000 : 0), int16_t{1000},
-                    static_cast<int16_t>(yDown ? 0 : 1000), int16_t{0}})
-    putWord(out, v);
-  return out;
+GemFile attributes(const GemHeader &header) {
+  GemFile f(header);
+  f.record(15, {}, {2}).record(16, {{30, 0}}).record(17, {}, {3}).record(18, {}, {4});
+  f.record(19, {{0, 80}}).record(20, {}, {2}).record(21, {}, {2}).record(22, {}, {5});
+  f.record(23, {}, {2}).record(24, {}, {7}).record(25, {}, {6}).record(32, {}, {1});
+  f.record(39, {}, {1, 2}).record(104, {}, {0, 1, 2}).record(106, {}, {5}).record(107, {}, {12});
+  f.record(108, {}, {1, 2}).record(113, {}, {0}).record(129, {}, {0, 0, 0}).record(133, {}, {0});
+  return f;
 }
 
-void record(std::vector<uint8_t> &out, int16_t opcode, std::vector<int16_t> vertices, std::vector<int16_t> ints,
-            int16_t sub = 0) {
-  putWord(out, opcode);
-  putWord(out, static_cast<int16_t>(vertices.size() / 2));
-  putWord(out, static_cast<int16_t>(ints.size()));
-  putWord(out, sub);
-  for (int16_t v : vertices) putWord(out, v);
-  for (int16_t v : ints) putWord(out, v);
+GemFile primitives(const GemHeader &header) {
+  GemFile f(header);
+  f.record(6, {{0, 0}, {500, 500}, {1000, 0}}).record(7, {{100, 100}, {200, 200}});
+  f.record(9, {{100, 100}, {900, 100}, {500, 900}}).record(114, {{10, 10}, {300, 300}});
+  f.record(11, {{10, 10}, {200, 200}}, {}, 1);                         // bar
+  f.record(11, {{500, 500}, {0, 0}, {0, 0}, {200, 0}}, {0, 900}, 2);   // arc
+  f.record(11, {{500, 500}, {0, 0}, {0, 0}, {200, 0}}, {450, 1800}, 3);  // pie
+  f.record(11, {{500, 500}, {0, 0}, {200, 0}}, {}, 4);                 // circle
+  f.record(11, {{500, 500}, {300, 100}}, {}, 5);                       // ellipse
+  f.record(11, {{500, 500}, {300, 100}}, {0, 900}, 6);                 // elliptical arc
+  f.record(11, {{500, 500}, {300, 100}}, {300, -900}, 7);              // elliptical pie
+  f.record(11, {{100, 100}, {400, 300}}, {}, 8);                       // rounded rectangle
+  f.record(11, {{100, 100}, {400, 300}}, {}, 9);                       // filled rounded rectangle
+  f.record(5, {}, {80}, 99).record(11, {{500, 500}, {0, 0}, {200, 0}}, {}, 4).record(5, {}, {81}, 99);
+  f.record(5, {}, {49}, 99).record(5, {}, {50}, 99).record(5, {}, {10, 3}, 99);
+  f.record(5, {}, {1, 2, 3, 4}, 21).record(5, {}, {0, 0, 0, 0, 0, 0}, 23).record(5, {}, {1, 2}, 25);
+  return f;
+}
+
+GemFile texts(const GemHeader &header) {
+  GemFile f(header);
+  f.record(12, {{0, 120}}).record(13, {}, {900}).text(100, 100, "GEM \x81\x9a\xe1");
+  f.record(106, {}, {31}).record(39, {}, {2, 3}).record(21, {}, {14});
+  f.record(11, {{100, 300}}, {'J', 'u', 's', 't', 0, 1}, 10);           // justified text
+  return f;
 }
 
 void importSeeds(SeedWriter &writer) {
-  for (uint8_t mode = 0; mode < 3; ++mode) {
-    std::vector<uint8_t> file = header(mode == 1);
-    record(file, 17, {}, {3});                            // line colour
-    record(file, 6, {0, 0, 500, 500, 1000, 0}, {});      // polyline
-    record(file, 25, {}, {2});                            // fill interior style
-    record(file, 9, {100, 100, 900, 100, 500, 900}, {}); // filled area
-    record(file, 11, {500, 500, 0, 0, 200, 0}, {}, 4);   // GDP 4: circle
-    record(file, 12, {0, 120}, {});                       // character height
-    record(file, 8, {100, 100}, {'G', 'E', 'M', 0xE9});   // text
-    record(file, 5, {}, {1}, 99);                         // escape 99
-    file.push_back(0xFF);
-    file.push_back(0xFF);
-    std::vector<uint8_t> seed = {mode};
-    seed.insert(seed.end(), file.begin(), file.end());
-    writer.add("metafile-" + std::to_string(mode), seed);
+  GemHeader yDown;
+  yDown.window[1] = 1000;
+  yDown.window[3] = 0;
+  GemHeader withPage;
+  withPage.page[0] = 2540;
+  withPage.page[1] = 2540;
+  int index = 0;
+  for (const GemHeader &header : {GemHeader{}, yDown, withPage}) {
+    const std::string files[] = {attributes(header).end().bytes(), primitives(header).end().bytes(),
+                                 texts(header).end().bytes()};
+    for (const std::string &file : files) {
+      std::string seed(1, static_cast<char>(index % 3));  // file, memory or host stream
+      writer.add("metafile-" + std::to_string(index++), seed + file);
+    }
   }
 }
 

@@ -128,7 +128,8 @@ typedef struct StreamRecord {
   int32_t next;            /* file offset where the next fill reads; -1 marks memory */
   int32_t dirty;           /* 1 when the buffer holds bytes not yet written */
   int32_t growBy;          /* memory streams: growth increment */
-  int32_t length;          /* file: size in bytes (at open, after flushes);
+  int32_t length;          /* file: size in bytes (at open, after flushes), -1 for a pipe
+                              or terminal, read and written strictly in sequence;
                               memory: index of the last data byte at open */
   void *writeBuffer;       /* compound streams being written: holder of the write buffer */
   StreamCallback callback; /* callback streams: the host procedure */

@@ -182,3 +182,29 @@ TEST(StreamBuffer, FailuresOfTheFileSetTheErrorForGood) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record with docMode set belongs to the compound-document layer: its reads and seeks go
+// there and never reach the file's buffer; writes are not consulted and stay in the buffer.
+TEST(StreamBuffer, DocumentModeSendsReadsAndSeeksAway) {
+  TempDir dir;
+  std::string name = dir.file("container");
+  writeFile(name, "0123456789");
+  StreamGuard s(tavOpen(name.data(), nullptr, 2));
+  char got[4] = {'#', '#', '#', '#'};
+  ASSERT_EQ(tavRead(s, got, 2), 2);
+  StreamRecord &r = recordOf(s);
+  r.docMode = 1;
+  EXPECT_LE(tavRead(s, got, 4), 0);
+  EXPECT_EQ(std::string(got, 4), "01##");
+  EXPECT_NE(tavSeek(s, 5, SEEK_SET), 5);
+  EXPECT_EQ(r.pos, 2);
+  EXPECT_EQ(tavWrite(s, "AB", 2), 2);
+  r.docMode = 0;
+  EXPECT_EQ(tavSeek(s, 0, SEEK_CUR), 4);
+  EXPECT_EQ(s.close(), 0);
+  EXPECT_EQ(readFile(name), "01AB456789");
+}
+
+}  // namespace

@@ -6,19 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "im_gem2/platform.h"
+
 #define SAMPLE_EXPORT __attribute__((visibility("default")))
-
-typedef struct {
-  const char *name;
-  int64_t number;
-  void *address;
-} SampleEntry;
-
-typedef struct {
-  void *handle;
-  int16_t entryCount;
-  SampleEntry *entries;
-} SampleRecord;
 
 static int probe(void) { return 42; }
 
@@ -32,7 +22,7 @@ static void *lastRecordSeen(void) { return recordSeen; }
 #endif
 
 #ifdef SAMPLE_UNLOAD_RESULT
-static int16_t unloadLibrary(SampleRecord *record) {
+static int16_t unloadLibrary(void *record) {
   recordSeen = record;
   if (witness != NULL) ++*witness;
   return SAMPLE_UNLOAD_RESULT;
@@ -40,7 +30,7 @@ static int16_t unloadLibrary(SampleRecord *record) {
 #endif
 
 #ifdef SAMPLE_HAS_TABLE
-static SampleEntry entries[] = {
+static FilterEntry entries[] = {
     {"Probe", 1, (void *)probe},
     {"szDLLName", 2, nameBuffer},
     {"SetWitness", 3, (void *)setWitness},
@@ -51,7 +41,7 @@ static SampleEntry entries[] = {
     {"Probe", 6, NULL}, /* a later entry of the same name is never reached */
 };
 
-SAMPLE_EXPORT void fltLoadPointers(SampleRecord *record) {
+SAMPLE_EXPORT void fltLoadPointers(SharedLibRecord *record) {
   record->entryCount = (int16_t)(sizeof entries / sizeof entries[0]);
   record->entries = entries;
 }

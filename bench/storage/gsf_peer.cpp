@@ -1,0 +1,55 @@
+#include "gsf_peer.h"
+
+#include <gsf/gsf.h>
+
+namespace peer {
+
+bool gsfWrite(const std::string &path, size_t size, const char *data, size_t chunk) {
+  GError *error = nullptr;
+  GsfOutput *sink = gsf_output_stdio_new(path.c_str(), &error);
+  if (sink == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  GsfOutfile *ole = gsf_outfile_msole_new(sink);
+  GsfOutput *child = gsf_outfile_new_child(ole, "Big", FALSE);
+  bool ok = child != nullptr;
+  for (size_t done = 0; ok && done < size; done += chunk) ok = gsf_output_write(child, chunk, reinterpret_cast<const guint8 *>(data));
+  if (child != nullptr) {
+    ok = gsf_output_close(child) && ok;
+    g_object_unref(child);
+  }
+  ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+  g_object_unref(ole);
+  g_object_unref(sink);
+  return ok;
+}
+
+size_t gsfRead(const std::string &path, size_t chunk, char *buffer) {
+  GError *error = nullptr;
+  GsfInput *source = gsf_input_stdio_new(path.c_str(), &error);
+  if (source == nullptr) {
+    g_clear_error(&error);
+    return 0;
+  }
+  size_t total = 0;
+  GsfInfile *ole = gsf_infile_msole_new(source, &error);
+  if (ole != nullptr) {
+    GsfInput *child = gsf_infile_child_by_name(ole, "Big");
+    if (child != nullptr) {
+      for (gsf_off_t left = gsf_input_size(child); left > 0;) {
+        const size_t n = left < static_cast<gsf_off_t>(chunk) ? static_cast<size_t>(left) : chunk;
+        if (gsf_input_read(child, n, reinterpret_cast<guint8 *>(buffer)) == nullptr) break;
+        total += n;
+        left -= static_cast<gsf_off_t>(n);
+      }
+      g_object_unref(child);
+    }
+    g_object_unref(ole);
+  }
+  g_clear_error(&error);
+  g_object_unref(source);
+  return total;
+}
+
+}  // namespace peer
