@@ -1,7 +1,12 @@
 #include "input_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "exit_codes.h"
 
@@ -30,37 +35,39 @@ InputSource::~InputSource() {
 }
 
 bool InputSource::check() {
-  file_ = std::fopen(path_.c_str(), "rb");
-  if (file_ == nullptr) {
-    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
-    exitCode_ = kExitInput;
+  auto failed = [this](std::string text, int code) {
+    error_ = std::move(text);
+    exitCode_ = code;
     return false;
-  }
+  };
+  // Plain calls rather than a C stream: a batch of small inputs spends its time in system
+  // calls, and the check needs only four (the filter opens a file input itself).
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed("cannot open " + path_ + ": " + std::strerror(errno), kExitInput);
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  if (S_ISDIR(info.st_mode)) return failed("cannot read " + path_ + ": " + std::strerror(EISDIR), kExitInput);
   unsigned char marker[2] = {};
-  const size_t got = std::fread(marker, 1, 2, file_);
-  if (std::ferror(file_)) {
-    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
-    exitCode_ = kExitInput;
-    return false;
-  }
-  if (got < 2 || marker[0] != kGemMarker || marker[1] != kGemMarker) {
-    error_ = path_ + " is not a GEM metafile (it does not begin with the bytes FF FF)";
-    exitCode_ = kExitNotMetafile;
-    return false;
-  }
-  if (std::fseek(file_, 0, SEEK_END) != 0) {
-    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
-    exitCode_ = kExitInput;
-    return false;
-  }
-  const long length = std::ftell(file_);
-  if (length < 0 || static_cast<unsigned long>(length) > INT32_MAX - kMemoryTrailer) {
-    error_ = path_ + " is too large for the filter (2 GB at most)";
-    exitCode_ = kExitInput;
-    return false;
-  }
+  const ssize_t got = ::pread(fd, marker, 2, 0);
+  if (got < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  if (got < 2 || marker[0] != kGemMarker || marker[1] != kGemMarker)
+    return failed(path_ + " is not a GEM metafile (it does not begin with the bytes FF FF)", kExitNotMetafile);
+  const off_t length = S_ISREG(info.st_mode) ? info.st_size : ::lseek(fd, 0, SEEK_END);
+  if (length < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  if (static_cast<unsigned long long>(length) > INT32_MAX - kMemoryTrailer)
+    return failed(path_ + " is too large for the filter (2 GB at most)", kExitInput);
   size_ = static_cast<uint32_t>(length);
-  std::rewind(file_);
+  if (mode_ == InputMode::File) return true;
+  // Memory and stream inputs are read through a C stream from the start.
+  if (::lseek(fd, 0, SEEK_SET) != 0 || (file_ = ::fdopen(fd, "rb")) == nullptr)
+    return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  closer.fd = -1;  // the stream owns it now
   return true;
 }
 

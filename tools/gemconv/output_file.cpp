@@ -57,8 +57,14 @@ bool OutputFile::createIn(const std::string &directory) {
 bool OutputFile::prepare() {
   if (standardOutput_) return true;
   const fs::path target(destination_);
-  std::error_code ignored;
-  if (fs::is_directory(target, ignored)) {
+  // One lstat tells a new destination, an existing one and a folder apart (a symbolic link
+  // is followed to learn whether it names a folder).
+  struct stat entry {};
+  const bool present = ::lstat(target.c_str(), &entry) == 0;
+  const int missing = present ? 0 : errno;
+  struct stat followed {};
+  const bool linkExists = present && S_ISLNK(entry.st_mode) && ::stat(target.c_str(), &followed) == 0;
+  if (present && (S_ISDIR(entry.st_mode) || (linkExists && S_ISDIR(followed.st_mode)))) {
     error_ = "cannot write " + destination_ + ": it is a directory";
     return false;
   }
@@ -67,7 +73,8 @@ bool OutputFile::prepare() {
     error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
     return false;
   }
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+  const bool exists = present && (!S_ISLNK(entry.st_mode) || linkExists);
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
     error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
     return false;
   }
@@ -75,8 +82,7 @@ bool OutputFile::prepare() {
   // removes it when the run fails, and it is created once (a temporary file made in advance
   // and truncated by the driver's opening makes ext4 write it out at its closing, which
   // costs more than the whole conversion of a small input).
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) != 0 && errno == ENOENT && destination_.size() <= kMaxDriverPath) {
+  if (!present && missing == ENOENT && destination_.size() <= kMaxDriverPath) {
     driverPath_ = destination_;
     inPlace_ = pending_ = true;
     return true;
