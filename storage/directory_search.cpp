@@ -81,7 +81,7 @@ int32_t docSearchEntry(void *recordHandle, const char *name, uint32_t *entryNumb
       const uint32_t index = pending.back();
       pending.pop_back();
       if (index == kNoEntry || (index < visited.size() && visited[index])) continue;
-      DirEntry entry;
+      DirEntry entry{};
       if (!readEntry(recordHandle, chain, index, &entry)) continue;
       if (visited.size() <= index) visited.resize(uint64_t{index} + 1, false);
       visited[index] = true;
@@ -108,7 +108,7 @@ int32_t docFindEntry(void *recordHandle, const char *name, uint8_t wantedType) {
   StreamRecord *r = lockRecord(recordHandle);
   r->docMode = 0;  // the search's own seeks and reads go to the container
   uint32_t index = r->childEntry;
-  DirEntry entry;
+  DirEntry entry{};
   const int32_t result = docSearchEntry(recordHandle, name, &index, &entry, wantedType);
   r = lockRecord(recordHandle);
   if (result == 0) {

@@ -17,6 +17,9 @@ size_t img_c_layout(int which) {
     case 7: return sizeof(StreamRecord);
     case 8: return offsetof(StreamRecord, header);
     case 9: return sizeof(OpenDescriptor);
+    case 40: return sizeof(ContainerHeader);
+    case 41: return sizeof(DirEntry);
+    case 42: return offsetof(DirEntry, createdTime);
     case 50: return sizeof(DriverHandle);
     case 51: return offsetof(DriverHandle, table);
     case 52: return sizeof(DrvPoint);

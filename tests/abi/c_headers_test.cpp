@@ -17,6 +17,9 @@ TEST(CHeaders, GiveCTheSameRecordLayouts) {
   EXPECT_EQ(img_c_layout(7), sizeof(StreamRecord));
   EXPECT_EQ(img_c_layout(8), offsetof(StreamRecord, header));
   EXPECT_EQ(img_c_layout(9), sizeof(OpenDescriptor));
+  EXPECT_EQ(img_c_layout(40), sizeof(ContainerHeader));
+  EXPECT_EQ(img_c_layout(41), sizeof(DirEntry));
+  EXPECT_EQ(img_c_layout(42), offsetof(DirEntry, createdTime));
   EXPECT_EQ(img_c_layout(50), sizeof(DriverHandle));
   EXPECT_EQ(img_c_layout(51), offsetof(DriverHandle, table));
   EXPECT_EQ(img_c_layout(52), sizeof(DrvPoint));

@@ -134,6 +134,9 @@ TEST(Search, NamesCaseTypesAndNesting) {
   EXPECT_EQ(tavOpenStream(x, "X"), nullptr);
   EXPECT_EQ(tavCloseStorage(x), 0);
   EXPECT_EQ(tavCloseStorage(abc), 0);
+  // A storage handle is a stream too: seeks and reads on it reach its entry's data (the root's
+  // is the mini stream: 320 + 128 bytes of mini sectors).
+  EXPECT_EQ(tavSeek(c.root(), 0, 2), 448);
   // The root opens under any name: it is found by its type.
   void *again = tavOpenStorage(c.file(), "whatever");
   EXPECT_NE(again, nullptr);
@@ -317,6 +320,100 @@ TEST(PtrBlocks, AllocResizeFree) {
   EXPECT_EQ(tavPtrGlobalReAlloc(q, 0, 0), nullptr);
   EXPECT_EQ(tavPtrGlobalFree(nullptr), nullptr);
   EXPECT_EQ(tavPtrGlobalFree(tavPtrGlobalAlloc(8)), nullptr);
+}
+
+}  // namespace
+}  // namespace img::test
+
+namespace img::test {
+namespace {
+
+// Reads everything the library can reach in a container: each stream of the sample tree, the
+// sub-storages, and a name that is not there.
+void readWhatever(void *root) {
+  for (const char *name : {"Data", "Big", "Missing"}) readStream(root, name);
+  if (void *abc = tavOpenStorage(root, "ABC")) {
+    if (void *x = tavOpenStorage(abc, "X")) {
+      readStream(x, "Y");
+      tavCloseStorage(x);
+    }
+    tavCloseStorage(abc);
+  }
+}
+
+TEST(Damage, RandomlyDamagedContainersFailCleanly) {
+  SampleTree tree;
+  const std::string good = tree.b.build();
+  TempDir dir;
+  const std::string path = dir.file("damaged.cfb");
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = good;
+    // A few bytes set at random: the header, the directory and MiniFAT (first sectors) or the
+    // FAT (last sector).
+    const int changes = 1 + static_cast<int>(next() % 6);
+    for (int i = 0; i < changes; ++i) {
+      const size_t at = next() % 2 ? next() % (512 * 4) : bytes.size() - 1 - next() % 512;
+      bytes[at] = static_cast<char>(next() % 4 == 0 ? 0xFF : next());
+    }
+    if (round % 10 == 0) bytes.resize(next() % bytes.size());
+    writeFile(path, bytes);
+    OpenedContainer c(path);
+    if (c.root() != nullptr) readWhatever(c.root());
+  }
+}
+
+}  // namespace
+}  // namespace img::test
+
+namespace img::test {
+namespace {
+
+// A host procedure serving a container's bytes from memory.
+struct HostBytes {
+  std::string bytes;
+  size_t position = 0;
+};
+
+intptr_t hostProcedure(void *stream, uint32_t op, void *data, uint32_t count) {
+  auto *host = static_cast<HostBytes *>(stream);
+  switch (op) {
+    case TAV_OP_OPEN: return reinterpret_cast<intptr_t>(host);
+    case TAV_OP_READ: {
+      const size_t n = std::min<size_t>(count, host->bytes.size() - host->position);
+      std::memcpy(data, host->bytes.data() + host->position, n);
+      host->position += n;
+      return static_cast<intptr_t>(n);
+    }
+    case TAV_OP_SEEK: {
+      const int64_t from = count == 0 ? 0 : count == 1 ? int64_t(host->position) : int64_t(host->bytes.size());
+      const int64_t target = from + *static_cast<const int32_t *>(data);
+      if (target < 0 || target > int64_t(host->bytes.size())) return -1;
+      host->position = static_cast<size_t>(target);
+      return static_cast<intptr_t>(target);
+    }
+    default: return 0;
+  }
+}
+
+TEST(Streams, CallbackContainersRead) {
+  SampleTree tree;
+  HostBytes host{tree.b.build()};
+  OpenDescriptor d{};
+  d.source = &host;
+  d.callback = hostProcedure;
+  void *file = tavOpen(nullptr, &d, TAV_OPEN_READ);
+  ASSERT_NE(file, nullptr);
+  void *root = tavOpenStorage(file, "R");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(readStream(root, "Big"), pattern(9000, 3));
+  EXPECT_EQ(readStream(root, "Data"), pattern(300, 1));
+  EXPECT_EQ(tavCloseStorage(root), 0);
+  tavClose(file);
 }
 
 }  // namespace

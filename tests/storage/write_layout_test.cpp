@@ -176,6 +176,9 @@ TEST(WriteLayout, RewritesAfterSeeksChangePlacedAndBufferedBytes) {
       tavCloseStream(s);
     });
     data.replace(10, 5, "HELLO");
+    // Placed or not, the bytes end up in the stream's first sector (the mini stream's, or the
+    // stream's own).
+    EXPECT_EQ(bytes.substr(512 + 10, 5), "HELLO");
     const std::string path = dir.file("out.cfb");
     OpenedContainer c(path);
     ASSERT_NE(c.root(), nullptr);

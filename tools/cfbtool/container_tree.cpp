@@ -71,7 +71,7 @@ bool childrenOf(Directory &dir, uint32_t tree, const std::vector<std::string> &p
   uint32_t at = tree;
   for (;;) {
     while (at != kNoEntry && seen.insert(at).second) {
-      DirEntry e;
+      DirEntry e{};
       if (!dir.read(at, &e)) {
         complete = false;
         break;
@@ -99,7 +99,7 @@ bool childrenOf(Directory &dir, uint32_t tree, const std::vector<std::string> &p
 
 bool listTree(void *file, void *root, std::vector<TreeEntry> *entries) {
   Directory dir(file, root);
-  DirEntry rootEntry;
+  DirEntry rootEntry{};
   if (!dir.read(0, &rootEntry)) return false;
   std::unordered_set<uint32_t> seen{0};
   bool complete = true;
