@@ -20,5 +20,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/im_gem2ConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/im_gem2Config.cmake ${CMAKE_BINARY_DIR}/im_gem2ConfigVersion.cmake
   DESTINATION ${IMG_CMAKE_DIR})
 
+# The pkg-config file finds the prefix from its own place, so that an installation made with
+# `cmake --install --prefix DIR`, or moved later, still names its own folders.
+file(RELATIVE_PATH IMG_PC_PREFIX_FROM_PCDIR
+  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" IMG_PC_PREFIX_FROM_PCDIR "${IMG_PC_PREFIX_FROM_PCDIR}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/im_gem2.pc.in ${CMAKE_BINARY_DIR}/im_gem2.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/im_gem2.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

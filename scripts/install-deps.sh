@@ -9,6 +9,7 @@ packages=(
   python3 python3-olefile libgsf-bin librsvg2-bin
   libpng-dev
   libgsf-1-dev
+  pkgconf
 )
 missing=()
 for package in "${packages[@]}"; do

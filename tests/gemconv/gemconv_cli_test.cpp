@@ -1,9 +1,13 @@
 // gemconv's command line: every failure has its own exit code and a clear message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/gem_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -38,6 +42,12 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
   TempDir dir;
   img::test::writeFile(dir.file("text.gem"), "this is a text file, not a metafile\n");
   img::test::writeFile(dir.file("ok.gem"), std::string("\xFF\xFF\x0F\x00", 4) + std::string(26, '\0') + "\xFF\xFF");
+  std::filesystem::create_directory(dir.file("folder.gem"));
+  using img::test::GemFile;
+  img::test::writeFile(dir.file("cut-header.gem"), img::test::gemHeaderBytes().substr(0, 9));
+  img::test::writeFile(dir.file("cut-record.gem"), GemFile().recordWithCounts(6, 10, 0, 0, {1, 2, 3}).bytes());
+  img::test::writeFile(dir.file("bad-gdp.gem"), GemFile().record(11, {{1, 2}, {3, 4}}, {}, 12).end().bytes());
+  img::test::writeFile(dir.file("unknown-record.gem"), GemFile().record(77).end().bytes());
   std::vector<std::string> args;
   for (std::string arg : GetParam().args) {
     if (const auto at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, dir.path().string());
@@ -46,6 +56,7 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
   const auto result = gemconv(args);
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.svg")));  // a failed run leaves no picture
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,10 +68,84 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"BadMode", {"--mode", "x3", "@/ok.gem"}, 1, "--mode needs a number"},
         Failure{"OutputForTwoInputs", {"@/ok.gem", "@/ok.gem", "-o", "@/x.svg"}, 1, "-o takes one input"},
         Failure{"MissingInput", {"@/missing.gem", "-o", "@/x.svg"}, 2, "No such file or directory"},
+        Failure{"InputIsAFolder", {"@/folder.gem", "-o", "@/x.svg"}, 2, "Is a directory"},
         Failure{"NotAMetafile", {"@/text.gem", "-o", "@/x.svg"}, 3, "is not a GEM metafile"},
+        Failure{"CutHeader", {"@/cut-header.gem", "-o", "@/x.svg"}, 4, "the metafile header is cut short"},
+        Failure{"CutRecord", {"@/cut-record.gem", "-o", "@/x.svg"}, 4, "damaged data: the metafile cannot be read"},
+        Failure{"BadGdp", {"@/bad-gdp.gem", "-o", "@/x.svg"}, 4, "a drawing primitive of an unknown kind"},
+        Failure{"UnknownRecord", {"@/unknown-record.gem", "-o", "@/x.svg"}, 4, "a record this filter does not know"},
+        Failure{"UnknownDevice", {"-f", "nosuch", "@/ok.gem", "-o", "@/x.svg"}, 6, "has no device \"nosuch\""},
         Failure{"MissingOutputDirectory", {"-d", "@/nowhere", "@/ok.gem"}, 7, "no such directory"},
         Failure{"OutputInMissingFolder", {"@/ok.gem", "-o", "@/nowhere/x.svg"}, 7, "cannot write"},
         Failure{"OutputIsADirectory", {"@/ok.gem", "-o", "@"}, 7, "it is a directory"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// An existing picture survives a failed run and is replaced by a successful one; a new one
+// is not left behind by a failed run.
+TEST(GemconvCli, ExistingOutputIsReplacedOnlyOnSuccess) {
+  TempDir dir;
+  using img::test::GemFile;
+  img::test::writeFile(dir.file("bad.gem"), GemFile().record(11, {{1, 2}, {3, 4}}, {}, 12).end().bytes());
+  img::test::writeFile(dir.file("good.gem"), GemFile().record(6, {{0, 0}, {500, 500}}).end().bytes());
+  img::test::writeFile(dir.file("old.svg"), "old picture");
+  EXPECT_EQ(gemconv({dir.file("bad.gem"), "-o", dir.file("old.svg")}).exitCode, 4);
+  EXPECT_EQ(img::test::readFile(dir.file("old.svg")), "old picture");
+  EXPECT_EQ(gemconv({dir.file("bad.gem"), "-o", dir.file("new.svg")}).exitCode, 4);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.svg")));
+  EXPECT_EQ(gemconv({dir.file("good.gem"), "-o", dir.file("old.svg")}).exitCode, 0);
+  EXPECT_NE(img::test::readFile(dir.file("old.svg")).find("</svg>"), std::string::npos);
+  size_t entries = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) entries += !entry.is_directory();
+  EXPECT_EQ(entries, 3u);  // no temporary file left
+}
+
+TEST(GemconvCli, UnreadableInput) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  TempDir dir;
+  img::test::writeFile(dir.file("locked.gem"), img::test::GemFile().end().bytes());
+  std::filesystem::permissions(dir.file("locked.gem"), std::filesystem::perms::none);
+  const auto result = gemconv({dir.file("locked.gem"), "-o", dir.file("x.svg")});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+}
+
+// The filter without its driver library beside it, and none along the search paths.
+TEST(GemconvCli, DriverLibraryMissing) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.file("lib"));
+  fs::create_directory(dir.file("empty"));
+  for (const char *library : {"libim_gem2.so", "libhostutil.so"})
+    fs::copy_file(std::string(IMG_BUILD_LIB_DIR) + "/" + library, dir.file("lib/") + library);
+  img::test::writeFile(dir.file("ok.gem"), img::test::GemFile().end().bytes());
+  img::test::ProcessOptions options;
+  options.setEnvironment = {{"LD_LIBRARY_PATH", dir.file("empty")}, {"PATH", dir.file("empty")}};
+  options.workingDirectory = dir.file("empty");
+  const auto result = gemconv({"--filter", dir.file("lib/libim_gem2.so"), dir.file("ok.gem"), "-o", dir.file("x.svg")},
+                              options);
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  EXPECT_NE(result.err.find("the graphics driver library libqv_unx2.so was not found"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(dir.file("x.svg")));
+}
+
+// The driver's open text holds 159 characters: a longer output path is still written whole,
+// and nothing appears at a cut name.
+TEST(GemconvCli, LongOutputPathIsWrittenWhole) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  std::string folder = dir.path().string();
+  while (folder.size() < 220) folder += "/" + std::string(40, 'd');
+  fs::create_directories(folder);
+  const std::string output = folder + "/" + std::string(60, 'p') + ".svg";
+  ASSERT_GT(output.size(), 159u);
+  img::test::writeFile(dir.file("ok.gem"), img::test::GemFile().record(6, {{0, 0}, {900, 900}}).end().bytes());
+  const auto result = gemconv({dir.file("ok.gem"), "-o", output});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(img::test::readFile(output).find("</svg>"), std::string::npos);
+  size_t entries = 0;
+  for (const auto &entry : fs::recursive_directory_iterator(dir.path())) entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 2u);  // the input and the picture
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -95,6 +96,7 @@ RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, in
       result.blank = false;
       break;
     }
+  result.rgba = std::move(pixels);
   return result;
 }
 

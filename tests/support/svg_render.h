@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace img::test {
 
@@ -10,6 +11,7 @@ struct RenderedSvg {
   std::string error;      // why not, in words
   int width = 0, height = 0;
   bool blank = true;      // every pixel has the same colour
+  std::vector<unsigned char> rgba;  // the pixels, 4 bytes each, top row first
 };
 
 // Renders `svgPath` to `pngPath` at 96 dots per inch (rsvg-convert's default), or scaled to

@@ -42,6 +42,7 @@ int Converter::start() {
     fail(filter_->error());
     return kExitFailure;
   }
+  filter_->keepDriverLoaded();
   setup_ = filter_->createSetup(settings_.profile.empty() ? nullptr : settings_.profile.c_str(),
                                 settings_.setting.empty() ? nullptr : settings_.setting.c_str());
   if (setup_ == nullptr) {

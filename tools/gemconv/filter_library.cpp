@@ -60,7 +60,13 @@ FilterLibrary::FilterLibrary(const std::string &path) : path_(path) {
 }
 
 FilterLibrary::~FilterLibrary() {
+  if (driver_ != nullptr) dlclose(driver_);
   if (library_ != nullptr) dlclose(library_);
+}
+
+void FilterLibrary::keepDriverLoaded() {
+  std::string where;
+  if (driver_ == nullptr && findDriver(where)) driver_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void *FilterLibrary::symbol(const char *name) { return dlsym(library_, name); }

@@ -34,6 +34,11 @@ class FilterLibrary {
   void globalFree(void *handle) const;
   // Whether the filter would find its graphics driver library, and where.
   bool findDriver(std::string &where) const;
+  // Keeps the graphics driver library the filter will load in memory for this object's
+  // life: the filter loads and unloads it at every import, and a batch of small inputs
+  // would otherwise spend most of its time mapping and relocating it again. Does nothing
+  // when the driver is not found (the import then reports it).
+  void keepDriverLoaded();
 
  private:
   void *symbol(const char *name);
@@ -42,6 +47,7 @@ class FilterLibrary {
   std::string path_;
   std::string error_;
   void *library_ = nullptr;
+  void *driver_ = nullptr;
   SharedLibRecord record_{};
   void *(*createSetup_)(void *, const char *, const char *) = nullptr;
   int32_t (*destroySetup_)(void *) = nullptr;

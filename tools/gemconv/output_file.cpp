@@ -71,6 +71,16 @@ bool OutputFile::prepare() {
     error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
     return false;
   }
+  // A new file whose path fits is written in place: no file can be lost, the destructor
+  // removes it when the run fails, and it is created once (a temporary file made in advance
+  // and truncated by the driver's opening makes ext4 write it out at its closing, which
+  // costs more than the whole conversion of a small input).
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) != 0 && errno == ENOENT && destination_.size() <= kMaxDriverPath) {
+    driverPath_ = destination_;
+    inPlace_ = pending_ = true;
+    return true;
+  }
   if (createIn(parent.string())) return true;
   // The destination's folder gives too long a path: write in the temporary folder and move.
   const char *tmp = std::getenv("TMPDIR");
@@ -82,6 +92,10 @@ bool OutputFile::prepare() {
 
 bool OutputFile::commit() {
   if (standardOutput_) return true;
+  if (inPlace_) {
+    pending_ = false;
+    return true;
+  }
   if (::rename(driverPath_.c_str(), destination_.c_str()) == 0) {
     pending_ = false;
     return true;

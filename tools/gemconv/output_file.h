@@ -1,6 +1,7 @@
-// The file the driver writes: a temporary file with a short path, moved into place only when
-// the conversion succeeds, so an existing file is never lost to a failed run and no path is
-// ever cut to fit the driver's 159-character open parameter.
+// The file the driver writes. A new destination whose path fits the driver's 159-character
+// open parameter is written in place and removed when the run fails; otherwise the driver
+// writes a temporary file with a short path, moved into place only when the conversion
+// succeeds. So an existing file is never lost to a failed run and no path is ever cut.
 #pragma once
 
 #include <string>
@@ -32,7 +33,8 @@ class OutputFile {
   std::string driverPath_;
   std::string error_;
   bool standardOutput_ = false;
-  bool pending_ = false;
+  bool pending_ = false;  // the driver's file is removed at the end unless committed
+  bool inPlace_ = false;  // the driver writes the destination itself
 };
 
 }  // namespace gemconv

@@ -1,0 +1,131 @@
+// Converting 300 small metafiles with one gemconv call, against one process that only reads
+// the same files, each timed in every iteration of the same run. Reports both times and
+// their ratio (the goal: gemconv under 3 times the reader). Two sets of inputs: small
+// pictures of a few elements (about 200 bytes each), and the project's four examples
+// (3 to 5 KB, a hundred records and more each) repeated 75 times. The output folder is
+// emptied before each call, outside the timing: a batch writes new pictures.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/gem_drawing.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace img::test;
+
+constexpr int kFiles = 300;
+
+// Runs a program without a shell, its output thrown away; its exit status.
+int run(const std::vector<std::string> &arguments) {
+  std::vector<char *> argv;
+  for (const auto &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void write(const fs::path &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A small picture: a polyline, a filled circle or bar and a caption.
+std::string smallPicture(int i) {
+  Drawing d(pictureHeader(1000, 1000, 100, i % 2 != 0));
+  d.lineColour(static_cast<int16_t>(1 + i % 15)).lineWidth(5).polyline({{10, 10}, {static_cast<int16_t>(100 + i), 500}, {900, 10}});
+  if (i % 3 == 0)
+    d.fill(1, 1, kBlue).circle(500, 500, static_cast<int16_t>(100 + i));
+  else
+    d.fill(2, static_cast<int16_t>(1 + i % 24), kRed).bar(200, 200, static_cast<int16_t>(300 + i), 700);
+  d.charHeight(40).text(100, 900, "picture " + std::to_string(i));
+  return d.finish();
+}
+
+struct Batch {
+  fs::path folder;
+  std::vector<std::string> inputs;
+  int64_t bytes = 0;
+};
+
+Batch makeBatch(const std::string &name, bool examples) {
+  Batch batch;
+  batch.folder = fs::temp_directory_path() / ("gemconv-bench-" + name + "-" + std::to_string(getpid()));
+  fs::create_directories(batch.folder / "in");
+  const char *exampleNames[] = {"shapes", "lines", "fills", "text"};
+  for (int i = 0; i < kFiles; ++i) {
+    const fs::path input = batch.folder / "in" / (name + std::to_string(i) + ".gem");
+    if (examples)
+      fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(exampleNames[i % 4]) + ".gem"), input,
+                    fs::copy_options::overwrite_existing);
+    else
+      write(input, smallPicture(i));
+    batch.bytes += static_cast<int64_t>(fs::file_size(input));
+    batch.inputs.push_back(input.string());
+  }
+  return batch;
+}
+
+double seconds(const std::vector<std::string> &command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (run(command) != 0) {
+    std::fprintf(stderr, "%s failed\n", command[0].c_str());
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void convertAgainstReader(benchmark::State &state, bool examples) {
+  const Batch batch = makeBatch(examples ? "examples" : "small", examples);
+  const fs::path out = batch.folder / "out";
+  std::vector<std::string> reader = {READER_PATH};
+  std::vector<std::string> convert = {GEMCONV_PATH, "-q", "-d", out.string()};
+  reader.insert(reader.end(), batch.inputs.begin(), batch.inputs.end());
+  convert.insert(convert.end(), batch.inputs.begin(), batch.inputs.end());
+  double readerTotal = 0, convertTotal = 0;
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    readerTotal += seconds(reader);
+    const double converting = seconds(convert);
+    convertTotal += converting;
+    state.SetIterationTime(converting);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["reader_ms"] = 1000 * readerTotal / iterations;
+  state.counters["gemconv_ms"] = 1000 * convertTotal / iterations;
+  state.counters["ratio"] = convertTotal / readerTotal;
+  state.counters["input_KB"] = static_cast<double>(batch.bytes) / 1000;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * batch.bytes);
+  fs::remove_all(batch.folder);
+}
+
+void BM_Convert300SmallVsRead(benchmark::State &state) { convertAgainstReader(state, false); }
+void BM_Convert300ExamplesVsRead(benchmark::State &state) { convertAgainstReader(state, true); }
+
+BENCHMARK(BM_Convert300SmallVsRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Convert300ExamplesVsRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
