@@ -16,13 +16,8 @@ namespace {
 
 using img::driver::call;
 using img::test::DriverLibrary;
-
-DrvPoint pt(int16_t x, int16_t y) {
-  DrvPoint p{};
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using img::test::pt;
+using img::test::value;
 
 TEST(DriverLibrary, HandsOutItsThreeEntries) {
   DriverLibrary library;

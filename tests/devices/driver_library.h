@@ -29,4 +29,18 @@ class DriverLibrary {
   void *handle_ = nullptr;
 };
 
+// Driver records for a test's calls.
+inline DrvPoint pt(int16_t x, int16_t y) {
+  DrvPoint p{};
+  p.x = x;
+  p.y = y;
+  return p;
+}
+
+inline DrvColorRecord value(int16_t v) {
+  DrvColorRecord record{};
+  record.value = v;
+  return record;
+}
+
 }  // namespace img::test

@@ -14,19 +14,8 @@ namespace {
 
 using img::driver::call;
 using img::test::DriverLibrary;
-
-DrvPoint pt(int16_t x, int16_t y) {
-  DrvPoint p{};
-  p.x = x;
-  p.y = y;
-  return p;
-}
-
-DrvColorRecord value(int16_t v) {
-  DrvColorRecord record{};
-  record.value = v;
-  return record;
-}
+using img::test::pt;
+using img::test::value;
 
 struct TraceCase {
   std::function<void(const DriverHandle *)> call;
