@@ -8,9 +8,6 @@
 //
 // Writes and closes of compound streams never come here: such streams are callback streams
 // whose procedure belongs to the compound layer.
-//
-// Until storage/ provides them, tavio/doc_hooks_fallback.cpp holds weak stand-ins that fail
-// (no API makes a docMode record before then); storage's definitions replace them at link time.
 #pragma once
 
 #include <cstdint>
