@@ -47,6 +47,12 @@ void appendNumber(std::string &out, double value, int decimals) {
   double rounded = std::round(value * kScales[decimals]) / kScales[decimals];
   if (rounded == 0) rounded = 0;  // no "-0"
   char buffer[64];
+  // Most coordinates are whole numbers: written as integers, the same text far faster.
+  if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) {
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(rounded));
+    out.append(buffer, static_cast<size_t>(end - buffer));
+    return;
+  }
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) {
     out += '0';

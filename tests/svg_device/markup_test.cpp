@@ -16,6 +16,8 @@ TEST(SvgMarkup, WritesNumbersInTheirShortestFixedForm) {
   const Case cases[] = {
       {0, "0"},          {-0.0, "0"},         {-0.001, "0"},   {12, "12"},     {-32768, "-32768"},
       {1.5, "1.5"},      {0.125, "0.13"},     {2.999, "3"},    {-7.25, "-7.25"}, {1e9, "1000000000"},
+      {-1.999, "-2"},    {-0.004, "0"},       {999999999999999, "999999999999999"},
+      {1e15, "1000000000000000"}, {-1e20, "-100000000000000000000"},
       {std::numeric_limits<double>::quiet_NaN(), "0"}, {std::numeric_limits<double>::infinity(), "0"},
   };
   for (const Case &c : cases) EXPECT_EQ(number(c.value), c.text) << c.value;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "status_reporter.h"
+
 namespace gemconv {
 
 namespace {
@@ -34,6 +36,7 @@ OutputFile::OutputFile(std::string destination) : destination_(std::move(destina
 
 OutputFile::~OutputFile() {
   if (pending_) ::unlink(driverPath_.c_str());
+  StatusReporter::removeOnSecondInterrupt(nullptr);
 }
 
 bool OutputFile::createIn(const std::string &directory) {
@@ -51,6 +54,7 @@ bool OutputFile::createIn(const std::string &directory) {
   ::close(fd);
   driverPath_ = name.data();
   pending_ = true;
+  StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
   return true;
 }
 
@@ -85,6 +89,8 @@ bool OutputFile::prepare() {
   if (!present && missing == ENOENT && destination_.size() <= kMaxDriverPath) {
     driverPath_ = destination_;
     inPlace_ = pending_ = true;
+    // Until the picture is complete, even a second Ctrl-C does not leave it behind.
+    StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
     return true;
   }
   if (createIn(parent.string())) return true;
@@ -99,10 +105,12 @@ bool OutputFile::prepare() {
 bool OutputFile::commit() {
   if (standardOutput_) return true;
   if (inPlace_) {
+    StatusReporter::removeOnSecondInterrupt(nullptr);
     pending_ = false;
     return true;
   }
   if (::rename(driverPath_.c_str(), destination_.c_str()) == 0) {
+    StatusReporter::removeOnSecondInterrupt(nullptr);
     pending_ = false;
     return true;
   }

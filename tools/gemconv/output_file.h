@@ -22,6 +22,7 @@ class OutputFile {
   bool prepare();
   // The path to hand to the driver.
   const std::string &driverPath() const { return driverPath_; }
+
   // Moves the written file into place; false (with error()) when that fails.
   bool commit();
   const std::string &error() const { return error_; }

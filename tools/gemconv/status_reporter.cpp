@@ -1,9 +1,11 @@
 #include "status_reporter.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "messages.h"
 
@@ -22,10 +24,19 @@ constexpr auto kProgressDelay = std::chrono::milliseconds(300);
 constexpr int kBarWidth = 30;
 
 volatile sig_atomic_t interrupted = 0;
+// The path the second Ctrl-C removes, copied here because the handler may not allocate.
+char pathToRemove[4096];
+volatile sig_atomic_t havePathToRemove = 0;
 
 void onInterrupt(int) {
-  interrupted = 1;
-  signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+  if (interrupted == 0) {
+    interrupted = 1;  // the first Ctrl-C asks the import to stop
+    return;
+  }
+  // The second one ends the program at once, as the signal's default does.
+  if (havePathToRemove != 0) unlink(pathToRemove);
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
 }
 
 }  // namespace
@@ -37,6 +48,13 @@ void StatusReporter::installInterruptHandler() {
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+}
+
+void StatusReporter::removeOnSecondInterrupt(const char *path) {
+  havePathToRemove = 0;
+  if (path == nullptr || std::strlen(path) >= sizeof pathToRemove) return;
+  std::strcpy(pathToRemove, path);
+  havePathToRemove = 1;
 }
 
 bool StatusReporter::cancelRequested() const { return interrupted != 0; }

@@ -29,6 +29,9 @@ class StatusReporter {
   // Installs the Ctrl-C handler: the first Ctrl-C asks the running import to stop, a second
   // one ends the program.
   static void installInterruptHandler();
+  // A file the second Ctrl-C removes before the program ends (the picture being written in
+  // place, so that no empty or partial picture is left under its name); null: none.
+  static void removeOnSecondInterrupt(const char *path);
 
  private:
   int onReport(int32_t kind, int32_t code, int32_t a);
