@@ -1,5 +1,6 @@
 // Opens a compound document of arbitrary bytes and walks it: every storage and stream of the
 // tree is opened, each stream read whole and sought around.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ void readAround(void *stream, uint32_t size, uint8_t pattern) {
     total += static_cast<uint64_t>(got);
     if (total > size) break;
   }
-  const int32_t middle = static_cast<int32_t>(size / 2);
-  for (int32_t offset : {0, middle, static_cast<int32_t>(size), static_cast<int32_t>(size) + 7, -1}) {
+  // Offsets around the listed size, kept within 32 bits (a listed size may be anything).
+  const int64_t end = std::min<int64_t>(size, INT32_MAX - 7);
+  const int32_t offsets[] = {0, static_cast<int32_t>(end / 2), static_cast<int32_t>(end),
+                             static_cast<int32_t>(end + 7), -1};
+  for (int32_t offset : offsets) {
     tavSeek(stream, offset, 0);
     tavRead(stream, buffer.data(), 16);
   }
