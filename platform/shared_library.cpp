@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
+#include "im_gem2/driver_abi.h"
 #include "im_gem2/sharedlib.h"
 
 namespace {
@@ -13,6 +15,8 @@ constexpr size_t kLibraryNameCapacity = 260;  // a loaded filter's "szDLLName" b
 
 using LoadPointersFunction = void (*)(SharedLibRecord *);
 using UnloadFunction = int16_t (*)(void *libraryRecord);
+// A call through any other type than the one drivers define the entry with is undefined.
+static_assert(std::is_same_v<UnloadFunction, DrvUnloadFn>, "UnLoadGDSF is called as drivers define it");
 
 // The library's own "fltLoadPointers": dlsym on a handle also searches the libraries it
 // depends on, and a library without a table of its own that links against a filter must not
