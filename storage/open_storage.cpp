@@ -68,28 +68,10 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (!acceptable(header, p)) return nullptr;
   if (fatLimit != 0 && fatLimit <= header.fatSectorCount) return nullptr;
 
-  HandleBlock handle(allocRecord());
-  if (!handle) return nullptr;
+  HandleBlock handle, ownBuffer;
+  if (!copyReadRecord(p, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
-  *rec = *p;
-  if (rec->next != -1) {
-    rec->pos = 0;
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
-  }
-  // Every record over a container file reads through a buffer of its own, so that records
-  // never see each other's buffered bytes.
-  HandleBlock ownBuffer;
-  if (hasOwnBufferOverFile(rec)) {
-    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
-    if (!ownBuffer) return nullptr;
-    setField(rec->buffer, ownBuffer.get());
-  }
-  rec->docMode = 1;
   rec->isDocStream = 0;
-  setField(rec->streamHolder, nullptr);
   setField(rec->writeBuffer, nullptr);
   uint8_t wantedType = kTypeStorage;
   PtrBlock ownHeader;

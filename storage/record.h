@@ -9,6 +9,7 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
+#include "storage/format.h"
 
 namespace img::storage {
 
@@ -68,6 +69,32 @@ using HandleBlock = std::unique_ptr<void, HandleFree>;
 
 // A fresh record handle (zero-filled StreamRecord); null when memory is short.
 inline void *allocRecord() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
+
+// A new read record copied from `source` (the container's file stream or one of its read
+// records), in `handle`. A record over a container file starts an empty buffer of its own,
+// held by `ownBuffer`, so that records never see each other's buffered bytes; the other
+// buffer fields stay as copied. False when memory is short (whatever was taken is released).
+inline bool copyReadRecord(const StreamRecord *source, HandleBlock &handle, HandleBlock &ownBuffer) {
+  handle.reset(allocRecord());
+  if (!handle) return false;
+  StreamRecord *rec = lockRecord(handle.get());
+  *rec = *source;
+  if (rec->next != -1) {
+    rec->pos = 0;
+    rec->last = -1;
+    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
+    rec->base = 0;
+    rec->next = 0;
+  }
+  if (hasOwnBufferOverFile(rec)) {
+    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
+    if (!ownBuffer) return false;
+    setField(rec->buffer, ownBuffer.get());
+  }
+  rec->docMode = 1;
+  setField(rec->streamHolder, nullptr);
+  return true;
+}
 
 // A holder with a fresh zero-filled array of `bytes` bytes (no array when bytes is 0); null
 // when memory is short. Sizes above 32 bits are refused, never wrapped.

@@ -106,28 +106,13 @@ extern "C" void *tavOpenStream(void *storage, const char *name) {
   // flags are -1, counts as read); a container being built has no stream to read yet.
   if (isBeingWritten(s) || ((s->openFlags & 3) != 0 && s->openFlags != 0xFFFFFFFFu)) return nullptr;
 
-  HandleBlock handle(allocRecord());
-  if (!handle) return nullptr;
+  HandleBlock handle, ownBuffer;
+  if (!copyReadRecord(s, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
-  *rec = *s;
-  rec->pos = 0;
-  if (rec->next != -1) {
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
-  }
-  HandleBlock ownBuffer;
-  if (hasOwnBufferOverFile(rec)) {
-    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
-    if (!ownBuffer) return nullptr;
-    setField(rec->buffer, ownBuffer.get());
-  }
-  rec->docMode = 1;
+  rec->pos = 0;  // a stream starts at its beginning, also over a memory container
   rec->isDocStream = 1;
   rec->ownsTables = 0;
   rec->docPos = 0;
-  setField(rec->streamHolder, nullptr);
   if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream) != 0) return nullptr;
 
   HandleBlock holder(docMakeHolder(handle.get()));
