@@ -4,6 +4,10 @@
 
 namespace img::devices {
 
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+}
+
 bool OutputFile::open(const char *name) {
   close();
   failed_ = false;
@@ -14,7 +18,12 @@ bool OutputFile::open(const char *name) {
   }
   file_ = std::fopen(name, "wb");
   ownsFile_ = file_ != nullptr;
-  return file_ != nullptr;
+  if (file_ == nullptr) return false;
+  // A buffer of our own that holds a whole small picture: it reaches the file in one write,
+  // and the C stream need not ask the file for its block size first.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  return true;
 }
 
 void OutputFile::write(std::string_view bytes) {

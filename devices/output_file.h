@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 namespace img::devices {
@@ -26,6 +27,7 @@ class OutputFile {
 
  private:
   std::FILE *file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   bool ownsFile_ = false;
   bool failed_ = false;
 };

@@ -1,5 +1,7 @@
 // The buffer of file and memory streams: filling it from the file, writing it back, growing
 // a memory block, and positioning the C stream underneath.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -10,6 +12,11 @@
 namespace tavio {
 
 int32_t fileLength(FILE *file) {
+  // A regular file tells its size without moving: one call instead of three seeks, which
+  // would also throw away what the C stream holds. Pending output goes to the file first.
+  struct stat info {};
+  if (std::fflush(file) == 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+    return info.st_size > INT32_MAX ? -1 : static_cast<int32_t>(info.st_size);
   const int32_t noted = unxSeek(file, 0, SEEK_CUR);
   const int32_t end = unxSeek(file, 0, SEEK_END);
   unxSeek(file, noted, SEEK_SET);
@@ -37,6 +44,7 @@ extern "C" {
 int32_t unxSeek(FILE *file, int32_t offset, uint32_t whence) {
   if (file == nullptr) return -1;
   if (fseeko64(file, offset, static_cast<int>(whence)) != 0) return -1;
+  if (whence == SEEK_SET) return offset;  // where a successful absolute seek lands
   const int64_t position = ftello64(file);
   // Offsets are 32-bit: a position past 2 GiB cannot be told and counts as a failure.
   return position < 0 || position > INT32_MAX ? -1 : static_cast<int32_t>(position);
@@ -55,7 +63,12 @@ int32_t FillTavIOBuf(void *stream) {
   }
   // The stream ends where its 32-bit offsets end.
   const int64_t room = int64_t{INT32_MAX} - from;
-  const size_t wanted = room < TAV_BUFFER_SIZE ? static_cast<size_t>(room) : size_t{TAV_BUFFER_SIZE};
+  size_t wanted = room < TAV_BUFFER_SIZE ? static_cast<size_t>(room) : size_t{TAV_BUFFER_SIZE};
+  // The rest of a file shorter than the buffer is asked for exactly, so the read ends
+  // without a further call that only finds the end. At or past the noted length the full
+  // buffer is asked for: whatever the file has gained since is read, not lost.
+  if (const int64_t rest = int64_t{r.length} - from; rest > 0 && static_cast<uint64_t>(rest) < wanted)
+    wanted = static_cast<size_t>(rest);
   const size_t got = std::fread(bufferBytes(r), 1, wanted, r.file);
   if (got < wanted && std::ferror(r.file)) {
     std::clearerr(r.file);

@@ -71,6 +71,28 @@ int32_t bufferedWrite(void *stream, StreamRecord &r, const unsigned char *src, i
   return n;
 }
 
+// A file stream's target among its buffered bytes, or just after them where the next fill
+// starts, is reached without I/O: its position, or -1 when the buffer must be refilled.
+int32_t seekInBuffer(StreamRecord &r, int64_t target) {
+  const int64_t end = int64_t{r.base} + r.last + 1;
+  const bool filledUpToNext = r.dirty == 0 && end == r.next;
+  if (target < r.base || target > end || (target == end && !filledUpToNext)) return -1;
+  r.pos = static_cast<int32_t>(target - r.base);
+  return static_cast<int32_t>(target);
+}
+
+// A file opened for reading, positioned within its noted length: a target outside the
+// buffered bytes empties the buffer there and leaves the reading to the next fill, so a
+// seek that nothing reads after (to learn the length, or past the data) costs no I/O.
+int32_t seekForReading(StreamRecord &r, int32_t target) {
+  if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
+  r.base = target;
+  r.next = target;
+  r.pos = 0;
+  r.last = -1;
+  return target;
+}
+
 // Seeking in a file or memory stream's buffer, refilling a file's buffer when the target is
 // not among its bytes.
 int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whence) {
@@ -78,7 +100,12 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
   if (whence == SEEK_CUR && offset == 0) return r.base + r.pos;
   int64_t target = 0;
   if (whence == SEEK_END) {
-    if (memory) {
+    if (!memory && !isWritable(r) && !isSequentialFile(r)) {
+      // A file opened for reading ends at its noted length, the bound its other seeks are
+      // checked against: a target among the buffered bytes is found without asking the file.
+      const int64_t fromEnd = int64_t{offset} + r.length;
+      if (fromEnd >= 0 && fromEnd <= r.length) return seekForReading(r, fromEnd);
+    } else if (memory) {
       // The block ends where the data ends; a target before the start or past 2 GiB would
       // put the position outside any block.
       target = int64_t{offset} + r.last + 1;
@@ -95,15 +122,17 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       r.error = -1;
       return -1;
     }
-    if (target >= r.base && target <= int64_t{r.base} + r.last) {
-      r.pos = static_cast<int32_t>(target - r.base);  // among the buffered bytes: no I/O
-      return static_cast<int32_t>(target);
-    }
     if (memory) {
+      if (target >= r.base && target <= int64_t{r.base} + r.last) {
+        r.pos = static_cast<int32_t>(target - r.base);  // among the buffered bytes: no I/O
+        return static_cast<int32_t>(target);
+      }
       if (target > r.limit && !growMemoryBlock(r, target + r.growBy)) return -1;
       r.pos = static_cast<int32_t>(target);
       return r.pos;
     }
+    if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
+    if (!isWritable(r) && !isSequentialFile(r)) return seekForReading(r, static_cast<int32_t>(target));
   } else {
     r.error = -1;
     return -1;

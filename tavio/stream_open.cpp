@@ -168,6 +168,9 @@ void *tavOpen(char *name, OpenDescriptor *d, uint32_t flags) {
     } else {
       file = fopen64(name, fileMode(flags));
       openedHere = true;
+      // The stream buffers for itself: a second buffer in the C stream would only copy
+      // every byte once more and cost extra calls at each seek.
+      if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
     }
     if (file == nullptr) return fail();
   }

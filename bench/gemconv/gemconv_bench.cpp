@@ -1,6 +1,8 @@
 // Converting 300 small metafiles with one gemconv call, against one process that only reads
 // the same files, each timed in every iteration of the same run. Reports both times and
-// their ratio (the goal: gemconv under 3 times the reader). Two sets of inputs: small
+// their ratio (the goal: gemconv under 3 times the reader). A third process reads the files
+// and writes, for each, a file as large as the picture gemconv made of it: what any
+// converter writing one picture per input must spend at least, and gemconv's time over it. Two sets of inputs: small
 // pictures of a few elements (about 200 bytes each), and the project's four examples
 // (3 to 5 KB, a hundred records and more each) repeated 75 times. The output folder is
 // emptied before each call, outside the timing: a batch writes new pictures.
@@ -102,19 +104,37 @@ void convertAgainstReader(benchmark::State &state, bool examples) {
   std::vector<std::string> convert = {GEMCONV_PATH, "-q", "-d", out.string()};
   reader.insert(reader.end(), batch.inputs.begin(), batch.inputs.end());
   convert.insert(convert.end(), batch.inputs.begin(), batch.inputs.end());
-  double readerTotal = 0, convertTotal = 0;
+  // The writer gets each input with the size of its picture, taken from a first conversion.
+  fs::create_directory(out);
+  if (run(convert) != 0) {
+    std::fprintf(stderr, "gemconv failed\n");
+    std::exit(1);
+  }
+  const fs::path written = batch.folder / "written";
+  std::vector<std::string> writer = {WRITER_PATH, written.string()};
+  for (const std::string &input : batch.inputs) {
+    writer.push_back(input);
+    writer.push_back(std::to_string(fs::file_size(out / fs::path(input).filename().replace_extension(".svg"))));
+  }
+  double readerTotal = 0, writerTotal = 0, convertTotal = 0;
   for (auto _ : state) {
-    fs::remove_all(out);
-    fs::create_directory(out);
+    for (const fs::path &folder : {out, written}) {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    }
     readerTotal += seconds(reader);
+    writerTotal += seconds(writer);
     const double converting = seconds(convert);
     convertTotal += converting;
     state.SetIterationTime(converting);
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["reader_ms"] = 1000 * readerTotal / iterations;
+  state.counters["writer_ms"] = 1000 * writerTotal / iterations;
   state.counters["gemconv_ms"] = 1000 * convertTotal / iterations;
   state.counters["ratio"] = convertTotal / readerTotal;
+  state.counters["writer_ratio"] = writerTotal / readerTotal;
+  state.counters["over_writer"] = convertTotal / writerTotal;
   state.counters["input_KB"] = static_cast<double>(batch.bytes) / 1000;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * batch.bytes);
   fs::remove_all(batch.folder);

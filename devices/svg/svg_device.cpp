@@ -1,5 +1,6 @@
 #include "devices/svg/svg_device.h"
 
+#include <array>
 #include <vector>
 
 namespace img::devices {
@@ -47,23 +48,32 @@ void SvgDevice::closeDriver() {
   if (open_ && closeWorkstation() != DRV_STATUS_OK) fail(DRV_STATUS_OUTPUT_FAILED);
 }
 
-void SvgDevice::takePictureSettings() {
+void SvgDevice::takeExtent() {
   const PictureState &s = state();
   picture_.setExtent({s.extent[0].x, s.extent[0].y}, {s.extent[1].x, s.extent[1].y});
+}
+
+void SvgDevice::takeColors() {
+  std::array<svg::Rgb, PictureState::kColorCount> colors;
+  for (size_t i = 0; i < colors.size(); ++i) colors[i] = rgb(state().colors[i]);
+  picture_.setColors(0, colors);
+}
+
+void SvgDevice::takePictureSettings() {
+  const PictureState &s = state();
+  takeExtent();
   picture_.setScaling(s.scalingMode, s.scalingFactor);
   picture_.setBackground(rgb(s.background));
-  std::vector<svg::Rgb> colors;
-  for (const Rgb &c : s.colors) colors.push_back(rgb(c));
-  picture_.setColors(0, colors);
+  takeColors();
   picture_.setFontList(s.fonts);
   for (const auto &[index, pattern] : s.patterns) picture_.setPattern(index, pattern.columns, pattern.rows, pattern.bits);
 }
 
 void SvgDevice::fontList(int32_t, const char *const *) { picture_.setFontList(state().fonts); }
 void SvgDevice::scalingMode(int32_t, double) { picture_.setScaling(state().scalingMode, state().scalingFactor); }
-void SvgDevice::vdcExtent(const DrvPoint *) { takePictureSettings(); }
+void SvgDevice::vdcExtent(const DrvPoint *) { takeExtent(); }
 void SvgDevice::backgroundColor(const drvrgb *) { picture_.setBackground(rgb(state().background)); }
-void SvgDevice::colorTable(int32_t, int32_t, const drvrgb *) { takePictureSettings(); }
+void SvgDevice::colorTable(int32_t, int32_t, const drvrgb *) { takeColors(); }
 
 void SvgDevice::patternTable(int32_t index, int32_t, int32_t, int32_t, const uint8_t *) {
   if (auto found = state().patterns.find(index); found != state().patterns.end())

@@ -50,6 +50,8 @@ class SvgDevice final : public Device {
  private:
   // Brings the picture's settings and attributes in force up to the driver's state.
   void takePictureSettings();
+  void takeExtent();
+  void takeColors();
   void takeAttributes();
 
   OutputFile output_;

@@ -33,13 +33,13 @@ void Picture::setScaling(int mode, double millimetresPerUnit) {
 }
 
 void Picture::setColors(int first, std::span<const Rgb> colors) {
-  for (size_t i = 0; i < colors.size(); ++i) {
-    long index = static_cast<long>(first) + static_cast<long>(i);
-    if (index < 0) continue;
-    if (static_cast<size_t>(index) >= kMaxColors) break;
-    if (static_cast<size_t>(index) >= colors_.size()) colors_.resize(static_cast<size_t>(index) + 1);
-    colors_[static_cast<size_t>(index)] = colors[i];
-  }
+  // Indices below 0 or from kMaxColors on are dropped; the table grows once to hold the rest.
+  const long begin = std::max(0L, static_cast<long>(first));
+  const long end = std::min(static_cast<long>(kMaxColors), static_cast<long>(first) + static_cast<long>(colors.size()));
+  if (begin >= end) return;
+  if (static_cast<size_t>(end) > colors_.size()) colors_.resize(static_cast<size_t>(end));
+  for (long index = begin; index < end; ++index)
+    colors_[static_cast<size_t>(index)] = colors[static_cast<size_t>(index - first)];
 }
 
 void Picture::setPattern(int index, int columns, int rows, std::span<const uint8_t> rowBytes) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "im_gem2/tavio.h"
@@ -96,6 +99,55 @@ TEST(StreamBuffer, ReadOnlySeeksStopAtTheLength) {
   EXPECT_EQ(tavWrite(w, "Z", 1), 1);
   EXPECT_EQ(w.close(), 0);
   EXPECT_EQ(readFile(name), std::string("abc\0\0Z", 6));
+}
+
+// Bytes and read calls this process has taken from files so far, or nothing where the
+// kernel does not count them.
+std::optional<std::pair<long, long>> readCounts() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0, bytes = -1, calls = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") bytes = value;
+    if (key == "syscr:") calls = value;
+  }
+  if (bytes < 0 || calls < 0) return std::nullopt;
+  return std::pair{bytes, calls};
+}
+
+TEST(StreamBuffer, ReadOnlyFileIsReadOnceAcrossSeeksToTheEndAndBack) {
+  TempDir dir;
+  std::string name = dir.file("small");
+  const std::string bytes = pattern(3000);
+  writeFile(name, bytes);
+  StreamGuard f(tavOpen(name.data(), nullptr, 0));
+  const auto start = readCounts();
+  if (!start) GTEST_SKIP() << "no read accounting in /proc/self/io";
+  const auto before = readCounts();  // taking the counts reads too: that much is not the stream's
+  const long ownBytes = before->first - start->first, ownCalls = before->second - start->second;
+  // A reader learning the length first, then reading the whole file and skipping to its end.
+  EXPECT_EQ(tavSeek(f, 0, SEEK_END), 3000);
+  EXPECT_EQ(tavSeek(f, 0, SEEK_SET), 0);
+  std::string back(3000, '\0');
+  EXPECT_EQ(tavRead(f, back.data(), 3000), 3000);
+  EXPECT_EQ(tavSeek(f, 0, SEEK_END), 3000);
+  EXPECT_EQ(tavSeek(f, 100, SEEK_SET), 100);
+  EXPECT_EQ(tavRead(f, back.data(), 10), 10);
+  const auto after = readCounts();
+  EXPECT_EQ(back.substr(0, 10), bytes.substr(100, 10));
+  EXPECT_NEAR(after->first - before->first - ownBytes, 3000, 2);  // the counts may gain a digit
+  EXPECT_EQ(after->second - before->second - ownCalls, 1);
+}
+
+TEST(StreamBuffer, ReadOnlyFileGrownAfterOpeningIsReadWhole) {
+  TempDir dir;
+  std::string name = dir.file("growing");
+  writeFile(name, "0123456789");
+  StreamGuard f(tavOpen(name.data(), nullptr, 0));
+  std::ofstream(name, std::ios::app) << "abcdefghij";
+  char back[32] = {};
+  EXPECT_EQ(tavRead(f, back, 32), 20);
+  EXPECT_EQ(std::string(back, 20), "0123456789abcdefghij");
 }
 
 TEST(StreamBuffer, ReadsAndWritesAcrossRefillsKeepEveryByte) {
