@@ -53,6 +53,30 @@ void appendNumber(std::string &out, double value, int decimals) {
     out.append(buffer, static_cast<size_t>(end - buffer));
     return;
   }
+  // Below 2^52 units of the last place, the scaled value is an exact integer whose digits
+  // are those the fixed notation gives: written from it, without formatting a double.
+  static constexpr int64_t kScaleInts[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const double units = std::round(value * kScales[decimals]);
+  if (std::fabs(units) < 0x1p52) {
+    const auto whole = static_cast<int64_t>(units);
+    const int64_t scale = kScaleInts[decimals];
+    const int64_t magnitude = whole < 0 ? -whole : whole;
+    if (whole < 0) out += '-';
+    const auto [intEnd, intEc] = std::to_chars(buffer, buffer + sizeof buffer, magnitude / scale);
+    out.append(buffer, static_cast<size_t>(intEnd - buffer));
+    int64_t fraction = magnitude % scale;
+    if (fraction == 0) return;  // a whole number too large for the shortcut above
+    int digits = decimals;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    out += '.';
+    char *const digitsEnd = buffer + digits;
+    for (char *at = digitsEnd; at != buffer; fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+    out.append(buffer, static_cast<size_t>(digitsEnd - buffer));
+    return;
+  }
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) {
     out += '0';

@@ -47,6 +47,7 @@ void Picture::setPattern(int index, int columns, int rows, std::span<const uint8
   size_t size = static_cast<size_t>(rows) * static_cast<size_t>((columns + 7) / 8);
   if (rowBytes.size() < size) return;
   patterns_[index] = Bitmap{columns, rows, {rowBytes.begin(), rowBytes.begin() + static_cast<long>(size)}};
+  paintUrls_.clear();  // a paint made from the old bitmap no longer fits the index
 }
 
 Rgb Picture::color(int index) const {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "devices/svg/svg_geometry.h"
@@ -114,6 +115,10 @@ class Picture {
   std::string define(std::string_view prefix, std::string content);
   void appendStroke(std::string &out, int colorIndex, int width, int type) const;
   Fill fill();
+  // What a pattern or hatch paint's definition depends on: its kind ('p' or 'h'), index
+  // and colours, and the extent's span and directions.
+  using PaintKey = std::tuple<char, int, uint32_t, int64_t, double, int, int>;
+  PaintKey paintKey(char kind, int index, Rgb foreground) const;
   std::string patternFill(int index, Rgb foreground);
   std::string hatchFill(int index, Rgb foreground);
   std::string patternBackground() const;
@@ -136,6 +141,8 @@ class Picture {
   Attributes attributes_;
 
   std::map<std::string, std::string, std::less<>> definitionIds_;
+  // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.
+  std::map<PaintKey, std::string> paintUrls_;
   std::string definitions_;
   size_t definitionCount_ = 0;
   std::string body_;

@@ -18,7 +18,16 @@ std::string Picture::patternBackground() const {
   return "fill=\"" + colorText(color(attributes_.auxiliaryColor)) + '"';
 }
 
+Picture::PaintKey Picture::paintKey(char kind, int index, Rgb foreground) const {
+  auto packed = [](Rgb c) { return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue; };
+  const Rgb auxiliary = color(attributes_.auxiliaryColor);
+  const int64_t background = attributes_.transparent ? -1 : int64_t{packed(auxiliary)};
+  return {kind, index, packed(foreground), background, frame_.span(), frame_.xSign(), frame_.ySign()};
+}
+
 std::string Picture::patternFill(int index, Rgb foreground) {
+  const PaintKey key = paintKey('p', index, foreground);
+  if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   Bitmap builtIn;
   const Bitmap *bitmap;
   if (auto entry = patterns_.find(index); entry != patterns_.end()) {
@@ -72,10 +81,12 @@ std::string Picture::patternFill(int index, Rgb foreground) {
     content += "/>";
   }
   content += "</pattern>";
-  return "url(#" + define("p", '<' + content) + ')';
+  return paintUrls_.emplace(key, "url(#" + define("p", '<' + content) + ')').first->second;
 }
 
 std::string Picture::hatchFill(int index, Rgb foreground) {
+  const PaintKey key = paintKey('h', index, foreground);
+  if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   HatchLook look = hatchLook(index);
   double spacing = std::max(std::round(patternCell() * 8 * look.spacing * 100) / 100, 0.01);
   std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
@@ -101,7 +112,7 @@ std::string Picture::hatchFill(int index, Rgb foreground) {
   appendAttribute(content, "stroke", colorText(foreground));
   appendAttribute(content, "stroke-width", hairline());
   content += "/></pattern>";
-  return "url(#" + define("h", '<' + content) + ')';
+  return paintUrls_.emplace(key, "url(#" + define("h", '<' + content) + ')').first->second;
 }
 
 Picture::Fill Picture::fill() {
