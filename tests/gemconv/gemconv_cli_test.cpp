@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
   const auto result = gemconv(args);
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  if (GetParam().exitCode == 2 || GetParam().exitCode == 3) {  // an unusable input is named alone
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.svg")));  // a failed run leaves no picture
 }
 

@@ -91,7 +91,16 @@ int Converter::convert(const std::string &input, const std::string &output, cons
   reporter_.end();
   source.detach();
 
-  if (result != 0) return explainFailure(input, device, result);
+  if (result != 0) {
+    // An input the filter could not read, or one that is no metafile, is named as such.
+    if (result != kCancelled && !source.examine()) {
+      fail(source.error());
+      return source.exitCode();
+    }
+    reporter_.showErrors();
+    return explainFailure(input, device, result);
+  }
+  reporter_.showErrors();
   if (!destination.commit()) {
     fail(destination.error());
     return kExitOutput;
@@ -117,7 +126,7 @@ int Converter::explainFailure(const std::string &input, const std::string &devic
       fail(input + ": out of memory, or the graphics driver library " + where + " could not be loaded");
       return kExitFailure;
     case kBadHeaderOrPrimitive:
-      // The marker was checked before the import: the header or a primitive is damaged.
+      // The input was examined and has the marker: the header or a primitive is damaged.
       fail(input + (received(errors, kUnreadable) ? ": damaged data: the metafile header is cut short"
                                                   : ": damaged data: a drawing primitive of an unknown kind"));
       return kExitDamaged;

@@ -35,13 +35,41 @@ InputSource::~InputSource() {
 }
 
 bool InputSource::check() {
+  if (mode_ != InputMode::File) return examine();
+  // One call: a batch of small inputs spends its time in system calls, and the filter opens
+  // and reads the file itself. What it then fails on is examined afterwards.
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0) {
+    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    exitCode_ = kExitInput;
+    return false;
+  }
+  return checkSize(info, S_ISREG(info.st_mode) ? info.st_size : 0);
+}
+
+bool InputSource::checkSize(const struct stat &info, long long length) {
   auto failed = [this](std::string text, int code) {
     error_ = std::move(text);
     exitCode_ = code;
     return false;
   };
-  // Plain calls rather than a C stream: a batch of small inputs spends its time in system
-  // calls, and the check needs only four (the filter opens a file input itself).
+  if (S_ISDIR(info.st_mode)) return failed("cannot read " + path_ + ": " + std::strerror(EISDIR), kExitInput);
+  if (length < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  if (static_cast<unsigned long long>(length) > INT32_MAX - kMemoryTrailer)
+    return failed(path_ + " is too large for the filter (2 GB at most)", kExitInput);
+  size_ = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool InputSource::examine() {
+  if (examined_) return error_.empty();
+  examined_ = true;
+  auto failed = [this](std::string text, int code) {
+    error_ = std::move(text);
+    exitCode_ = code;
+    return false;
+  };
+  // Plain calls rather than a C stream: four are enough.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed("cannot open " + path_ + ": " + std::strerror(errno), kExitInput);
   struct Closer {
@@ -58,11 +86,7 @@ bool InputSource::check() {
   if (got < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
   if (got < 2 || marker[0] != kGemMarker || marker[1] != kGemMarker)
     return failed(path_ + " is not a GEM metafile (it does not begin with the bytes FF FF)", kExitNotMetafile);
-  const off_t length = S_ISREG(info.st_mode) ? info.st_size : ::lseek(fd, 0, SEEK_END);
-  if (length < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
-  if (static_cast<unsigned long long>(length) > INT32_MAX - kMemoryTrailer)
-    return failed(path_ + " is too large for the filter (2 GB at most)", kExitInput);
-  size_ = static_cast<uint32_t>(length);
+  if (!checkSize(info, S_ISREG(info.st_mode) ? info.st_size : ::lseek(fd, 0, SEEK_END))) return false;
   if (mode_ == InputMode::File) return true;
   // Memory and stream inputs are read through a C stream from the start.
   if (::lseek(fd, 0, SEEK_SET) != 0 || (file_ = ::fdopen(fd, "rb")) == nullptr)

@@ -2,6 +2,8 @@
 // the memory-stream convention, or through a stream procedure of the host's own.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,8 +24,13 @@ class InputSource {
   InputSource(const InputSource &) = delete;
   InputSource &operator=(const InputSource &) = delete;
 
-  // Opens and checks the input; false with error() and exitCode() when it cannot be used.
+  // Checks the input before an import; false with error() and exitCode() when it cannot be
+  // used. A file input handed over by name is only looked up (the filter opens and reads it
+  // itself); memory and stream inputs are opened and examined at once.
   bool check();
+  // Opens the input and reads its marker, once: after a failed import of a file input this
+  // tells an unreadable input or one that is no metafile from the filter's other failures.
+  bool examine();
   // Loads a memory input into a block of the filter's; false as check().
   bool load(const FilterLibrary &filter);
   const std::string &error() const { return error_; }
@@ -38,6 +45,8 @@ class InputSource {
   uint32_t size() const { return size_; }
 
  private:
+  // Refuses a folder and an input too large for the filter; notes the size.
+  bool checkSize(const struct stat &info, long long length);
   static intptr_t streamProcedure(void *stream, uint32_t op, void *data, uint32_t count);
 
   const FilterLibrary *filter_ = nullptr;
@@ -50,6 +59,7 @@ class InputSource {
   uint32_t size_ = 0;
   void *memory_ = nullptr;
   bool streamAttached_ = false;
+  bool examined_ = false;
 };
 
 }  // namespace gemconv

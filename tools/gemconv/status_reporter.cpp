@@ -67,6 +67,12 @@ void StatusReporter::begin(const std::string &inputName) {
 
 void StatusReporter::end() { clearProgress(); }
 
+void StatusReporter::showErrors() const {
+  if (quiet_) return;
+  for (const int32_t code : errors_)
+    std::fprintf(stderr, "gemconv: %s: filter reports: %s\n", input_.c_str(), describeResult(code).c_str());
+}
+
 int StatusReporter::callback(uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t, int32_t,
                              int64_t *) {
   auto *reporter = reinterpret_cast<StatusReporter *>(static_cast<uintptr_t>(context));
@@ -86,10 +92,7 @@ int StatusReporter::onReport(int32_t kind, int32_t code, int32_t a) {
       if (!quiet_) std::fprintf(stderr, "gemconv: %s: note: %s\n", input_.c_str(), describeMessage(code).c_str());
       return 0;
     case kError:
-      clearProgress();
       errors_.push_back(code);
-      if (!quiet_)
-        std::fprintf(stderr, "gemconv: %s: filter reports: %s\n", input_.c_str(), describeResult(code).c_str());
       return 0;
     default:
       return 0;

@@ -20,6 +20,9 @@ class StatusReporter {
 
   // Error codes (kind 3) received for the current input, in order.
   const std::vector<int32_t> &errors() const { return errors_; }
+  // Shows the errors received, in words. They are held until the import has ended, so that
+  // an input found unreadable or no metafile afterwards is named as such alone.
+  void showErrors() const;
   bool cancelRequested() const;
 
   // The status callback handed to the filter; the context is the reporter's address.
