@@ -121,7 +121,8 @@ class Picture {
   PaintKey paintKey(char kind, int index, Rgb foreground) const;
   std::string patternFill(int index, Rgb foreground);
   std::string hatchFill(int index, Rgb foreground);
-  std::string patternBackground() const;
+  // The tile's background in the auxiliary colour, unless the fill is transparent.
+  void appendPatternBackground(std::string &content, double width, double height) const;
   std::string patternTransform() const;
   // Appends an area's paint and its edge, then closes the element.
   void finishArea(std::string &element);

@@ -13,9 +13,13 @@ std::string Picture::patternTransform() const {
   return "scale(" + std::to_string(frame_.xSign()) + ' ' + std::to_string(frame_.ySign()) + ')';
 }
 
-std::string Picture::patternBackground() const {
-  if (attributes_.transparent) return {};
-  return "fill=\"" + colorText(color(attributes_.auxiliaryColor)) + '"';
+void Picture::appendPatternBackground(std::string &content, double width, double height) const {
+  if (attributes_.transparent) return;
+  content += "<rect";
+  appendAttribute(content, "width", width);
+  appendAttribute(content, "height", height);
+  appendAttribute(content, "fill", colorText(color(attributes_.auxiliaryColor)));
+  content += "/>";
 }
 
 Picture::PaintKey Picture::paintKey(char kind, int index, Rgb foreground) const {
@@ -46,12 +50,7 @@ std::string Picture::patternFill(int index, Rgb foreground) {
   if (std::string transform = patternTransform(); !transform.empty())
     appendAttribute(content, "patternTransform", transform);
   content += '>';
-  if (std::string background = patternBackground(); !background.empty()) {
-    content += "<rect";
-    appendAttribute(content, "width", width);
-    appendAttribute(content, "height", height);
-    content += ' ' + background + "/>";
-  }
+  appendPatternBackground(content, width, height);
   std::string d;
   for (int y = 0; y < bitmap->rows; ++y)
     for (int x = 0; x < bitmap->columns;) {
@@ -99,12 +98,7 @@ std::string Picture::hatchFill(int index, Rgb foreground) {
   }
   if (!transform.empty()) appendAttribute(content, "patternTransform", transform);
   content += '>';
-  if (std::string background = patternBackground(); !background.empty()) {
-    content += "<rect";
-    appendAttribute(content, "width", spacing);
-    appendAttribute(content, "height", spacing);
-    content += ' ' + background + "/>";
-  }
+  appendPatternBackground(content, spacing, spacing);
   std::string d = "M0 " + number(spacing / 2) + 'H' + number(spacing);
   if (look.crossed) d += 'M' + number(spacing / 2) + " 0V" + number(spacing);
   content += "<path";
