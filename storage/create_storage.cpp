@@ -61,7 +61,6 @@ void fillStorageEntry(DirEntry *e, const char *name, bool root) {
   e->leftSibling = e->rightSibling = e->child = kNoEntry;
   std::memcpy(e->classId, root ? kRootClassId : kStorageClassId, sizeof e->classId);
   e->startSector = kFreeSector;
-  std::memcpy(e->reserved2, kStorageReserved2, sizeof e->reserved2);
 }
 
 // Sets up the tables of a new container on the container's own record.
@@ -127,7 +126,11 @@ extern "C" void *tavCreateStorage(void *container, void *parent, const char *nam
     rec->base = 0;
     rec->next = 0;
     static const uint8_t headerPlace[kSectorSize] = {};
-    tavWrite(container, headerPlace, kSectorSize);  // the header's place, written at close
+    // The header's place, written at close.
+    if (tavWrite(container, headerPlace, kSectorSize) != static_cast<int32_t>(kSectorSize)) {
+      tearDownContainer(cont);
+      return nullptr;
+    }
     rec->ownsTables = 1;
   }
   rec->isDocStream = 0;
@@ -138,6 +141,9 @@ extern "C" void *tavCreateStorage(void *container, void *parent, const char *nam
   }
   rec->entryIndex = n;
   fillStorageEntry(&directoryOf(rec)[n], name, parent == nullptr);
-  if (parent != nullptr) docInsertEntry(n, parent);
+  if (parent != nullptr && !docInsertEntry(n, parent)) {
+    directoryOf(rec)[n].entryType = kTypeEmpty;  // the slot stays, unused
+    return nullptr;
+  }
   return handle.release();
 }

@@ -90,7 +90,7 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   } else {
     rec->ownsTables = 0;
   }
-  if (docFindEntry(handle.get(), name == nullptr ? "" : name, wantedType) != 0) {
+  if (docFindEntry(handle.get(), name == nullptr ? "" : name, wantedType, wantedType == kTypeRoot ? nullptr : parent) != 0) {
     rec = lockRecord(handle.get());
     if (rec->ownsTables) {
       freeHolder(fieldAs<void>(rec->fatTable));

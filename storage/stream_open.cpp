@@ -1,6 +1,7 @@
 // Opening, creating and closing streams of a compound file. A compound stream is a callback
 // stream whose procedure (docStreamProc) passes each call to the stream record behind the
 // holder.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -82,16 +83,22 @@ int32_t docClose(void *recordHandle) {
     freeRecord(recordHandle);
     return 1;
   }
+  // The bytes still in the buffer are placed: in the mini stream, whole mini sectors, or in
+  // whole sectors. A placement that falls short fails the close.
   const DirEntry &entry = directoryOf(r)[r->entryIndex];
-  if (entry.streamSize < headerOf(r)->miniStreamCutoff)
-    tavDocWriteToMiniFAT(recordHandle);
-  else
-    tavDocWriteToFAT(recordHandle);
+  const int64_t pending = std::max(r->pos, r->last);
+  bool placed;
+  if (entry.streamSize < headerOf(r)->miniStreamCutoff) {
+    placed = tavDocWriteToMiniFAT(recordHandle) >= pending;
+  } else {
+    const int64_t sectors = (pending + kSectorSize - 1) / kSectorSize;
+    placed = tavDocWriteToFAT(recordHandle) == sectors * kSectorSize;
+  }
   r = lockRecord(recordHandle);
   freeWriteBuffer(r);
   setField(r->streamHolder, nullptr);
   GlobalFree(recordHandle);
-  return 1;
+  return placed ? 1 : -1;
 }
 
 }  // namespace img::storage
@@ -113,7 +120,7 @@ extern "C" void *tavOpenStream(void *storage, const char *name) {
   rec->isDocStream = 1;
   rec->ownsTables = 0;
   rec->docPos = 0;
-  if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream) != 0) return nullptr;
+  if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream, storage) != 0) return nullptr;
 
   HandleBlock holder(docMakeHolder(handle.get()));
   if (!holder) return nullptr;
@@ -161,11 +168,13 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   entry->entryType = kTypeStream;
   entry->colour = kRed;
   entry->nameLength = static_cast<uint16_t>(2 * std::strlen(name) + 2);
-  docInsertEntry(n, storage);
-  entry = &directoryOf(rec)[n];
   entry->leftSibling = entry->rightSibling = entry->child = kNoEntry;
   entry->startSector = kFreeSector;
   rec->startSector = kFreeSector;
+  if (!docInsertEntry(n, storage)) {
+    directoryOf(rec)[n].entryType = kTypeEmpty;  // the slot stays, unused
+    return nullptr;
+  }
 
   HandleBlock holder(docMakeHolder(handle.get()));
   if (!holder) return nullptr;

@@ -20,6 +20,7 @@ namespace {
 
 // The read state of a stream record (kept in its holder), or null for records that have none.
 ReadState *readStateOf(const StreamRecord *r) {
+  if (!r->isDocStream) return nullptr;  // a storage's streamHolder keeps its index of children
   void *holder = fieldAs<void>(r->streamHolder);
   if (holder == nullptr) return nullptr;
   auto *block = static_cast<StreamHolderBlock *>(GlobalLock(holder));
@@ -169,7 +170,8 @@ using namespace img::storage;
 
 int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   StreamRecord *r = lockRecord(recordHandle);
-  if (static_cast<int32_t>(r->docSize) < 0) return 0;
+  // A size of 2 GiB or more is damage: the positions of the format's streams stay below it.
+  if (static_cast<int32_t>(r->docSize) < 0) return -1;
   // A stream being written keeps its latest bytes in its buffer: reading it is refused.
   if (r->writeBuffer != nullptr || r->header == nullptr) return -1;
   r->docMode = 0;  // the record's own seeks and reads below reach the container
@@ -190,6 +192,7 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
 
 int32_t docSeek(void *recordHandle, int32_t offset, int32_t whence) {
   StreamRecord *r = lockRecord(recordHandle);
+  if (static_cast<int32_t>(r->docSize) < 0) return -1;  // a damaged size, as docRead refuses it
   const int64_t size = r->docSize;
   int64_t target;
   switch (whence) {

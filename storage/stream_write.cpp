@@ -122,10 +122,10 @@ int64_t containerSector(void *container) {
   return position / static_cast<int32_t>(kSectorSize) - 1;
 }
 
-void flushContainer(void *container) {
+bool flushContainer(void *container) {
   const StreamRecord *c = lockRecord(container);
-  if (c->next == -1 && c->callback == nullptr && c->hostStream == nullptr) return;
-  FlushTavIO(container);
+  if (c->next == -1 && c->callback == nullptr && c->hostStream == nullptr) return true;
+  return FlushTavIO(container) != -1;
 }
 
 int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
@@ -215,6 +215,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   void *fatHolder = fieldAs<void>(r->fatTable);
   void *miniFatHolder = fieldAs<void>(r->miniFatTable);
   const int32_t extent = bufferExtent(r);
+  if (extent <= 0) return 0;  // an empty stream takes no mini sector, nor a mini stream
   // The mini stream is the data of the root, the container's first directory entry.
   auto root = [&]() -> DirEntry & { return directoryOf(lockRecord(recordHandle))[0]; };
 

@@ -239,7 +239,9 @@ int32_t tavClose(void *stream) {
   int32_t result = 0;
   switch (kindOf(r, false)) {
     case StreamKind::Callback:
-      r.callback(r.hostStream, TAV_OP_CLOSE, nullptr, 0);
+      // A procedure that reports a failed close (a compound stream whose last bytes could not
+      // be placed) makes the close fail.
+      if (r.callback(r.hostStream, TAV_OP_CLOSE, nullptr, 0) < 0) result = -1;
       break;
     case StreamKind::HostObject: {
       HostStreamObject *object = hostObject(r);
