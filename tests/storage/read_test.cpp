@@ -170,6 +170,61 @@ TEST(Search, CyclicTreeStopsAndLongChainsAreSearchedWhole) {
   EXPECT_EQ(readStream(c.root(), "S300"), std::string(1, static_cast<char>(300)));
 }
 
+// Directory entry `index` of a container the fixture builder made (its directory is contiguous).
+size_t entryOffset(const CfbBuilder &b, uint32_t index) { return sectorOffset(b.firstDirSector() + index / 4) + (index % 4) * 128; }
+
+TEST(Search, EmptyEntriesNeverMatchAndSharedNamesOpenTheFirstInPreOrder) {
+  CfbBuilder b;
+  const uint32_t ghost = b.add("Ghost", 0);  // an empty entry, first in the search's order
+  const uint32_t twin = b.addStream("twin", "first");
+  const uint32_t other = b.addStream("TWIN", "second");
+  const uint32_t wide = b.addStream("AB", "ascii");
+  const uint32_t high = b.addStream("AB", "high");  // its B becomes U+0142 below: read as "AB" too
+  b.chainChildren(0, {ghost, twin, other, wide, high});
+  TempDir dir;
+  std::string bytes = b.build();
+  bytes[entryOffset(b, high) + 3] = 0x01;
+  OpenedContainer c(save(dir, bytes));
+  ASSERT_NE(c.root(), nullptr);
+  EXPECT_EQ(readStream(c.root(), "Anything"), "<missing>");
+  EXPECT_EQ(readStream(c.root(), "Ghost"), "<missing>");
+  EXPECT_EQ(readStream(c.root(), "Twin"), "first");
+  EXPECT_EQ(readStream(c.root(), "ab"), "ascii");
+}
+
+TEST(Search, EveryChildOfAWideChainIsFound) {
+  CfbBuilder b;
+  std::vector<uint32_t> children;
+  for (int i = 0; i < 3000; ++i) children.push_back(b.addStream("N" + std::to_string(i), std::to_string(i)));
+  b.chainChildren(0, children);
+  TempDir dir;
+  OpenedContainer c(save(dir, b.build()));
+  ASSERT_NE(c.root(), nullptr);
+  for (int i = 2999; i >= 0; --i) ASSERT_EQ(readStream(c.root(), ("n" + std::to_string(i)).c_str()), std::to_string(i));
+  EXPECT_EQ(readStream(c.root(), "N3000"), "<missing>");
+}
+
+TEST(Streams, SizesOf2GiBOrMoreAreDamage) {
+  CfbBuilder b;
+  const uint32_t s = b.addStream("S", pattern(5000));
+  b.chainChildren(0, {s});
+  const std::string bytes = b.build();
+  for (const uint32_t size : {0x80000000u, 0xF3000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    std::string damaged = bytes;
+    putU32(damaged, entryOffset(b, s) + 120, size);
+    TempDir dir;
+    OpenedContainer c(save(dir, damaged));
+    ASSERT_NE(c.root(), nullptr);
+    void *stream = tavOpenStream(c.root(), "S");
+    ASSERT_NE(stream, nullptr);
+    char buffer[16];
+    EXPECT_EQ(tavRead(stream, buffer, sizeof buffer), -1);
+    EXPECT_EQ(tavSeek(stream, 0, 2), -1);
+    tavCloseStream(stream);
+  }
+}
+
 TEST(Streams, SeeksAndReadsAtTheEnds) {
   CfbBuilder b;
   b.chainChildren(0, {b.addStream("S", pattern(100))});
