@@ -218,7 +218,10 @@ extern "C" int32_t tavCloseStorage(void *storage) {
   if (!isBeingWritten(r)) {
     if (hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
     if (!r->isDocStream) docFreeChildIndex(r->streamHolder);
-    if (r->ownsTables) releaseTables(r);
+    if (r->ownsTables) {
+      if (r->header != nullptr) delete readHeaderOf(r)->miniStreamSectors;
+      releaseTables(r);
+    }
   } else if (r->ownsTables) {
     if (entryCountOf(r) == nullptr || headerOf(r) == nullptr || !TableWriter(r).run()) result = -1;
     r = lockRecord(storage);

@@ -78,7 +78,7 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (p->fatTable == nullptr) {
     // The root: the record owns the header and the tables.
     rec->ownsTables = 1;
-    ownHeader.reset(tavPtrGlobalAlloc(sizeof(ContainerHeader)));
+    ownHeader.reset(tavPtrGlobalAlloc(sizeof(ReadHeaderBlock)));
     if (!ownHeader) return nullptr;
     std::memcpy(ownHeader.get(), &header, sizeof header);
     setField(rec->header, ownHeader.get());

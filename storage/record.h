@@ -3,8 +3,10 @@
 // shared entry count. All of them are pointer-style blocks (tavPtrGlobalAlloc).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/storage.h"
@@ -37,6 +39,16 @@ void setHeldArray(void *holder, T *array) {
 }
 
 inline ContainerHeader *headerOf(const StreamRecord *r) { return fieldAs<ContainerHeader>(r->header); }
+
+// The header block of a container being read (made when its root opens, shared by all its
+// records): the header, then the mini stream's sectors in chain order, found once at the
+// first read of a mini stream so that each stream's read starts without walking the chain.
+struct ReadHeaderBlock {
+  ContainerHeader header;
+  std::vector<uint32_t> *miniStreamSectors;  // null until found; freed with the root
+};
+static_assert(offsetof(ReadHeaderBlock, header) == 0);
+inline ReadHeaderBlock *readHeaderOf(const StreamRecord *r) { return fieldAs<ReadHeaderBlock>(r->header); }
 inline uint32_t *fatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->fatTable)); }
 inline uint32_t *miniFatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->miniFatTable)); }
 inline DirEntry *directoryOf(const StreamRecord *r) { return heldArray<DirEntry>(fieldAs<void>(r->directory)); }

@@ -4,6 +4,7 @@
 // below the cutoff).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "im_gem2/platform.h"
@@ -100,6 +101,20 @@ int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, R
   return static_cast<int32_t>(done);
 }
 
+// The mini stream's sectors in chain order, found at the first call for the container: the
+// chain is followed inside the FAT and ends where it loops. Null when memory is short.
+const std::vector<uint32_t> *miniStreamSectors(const StreamRecord *r, const uint32_t *fat, uint32_t fatBound) {
+  ReadHeaderBlock *block = readHeaderOf(r);
+  if (block->miniStreamSectors == nullptr) {
+    auto sectors = std::make_unique<std::vector<uint32_t>>();
+    ChainWalker walk;
+    walk.reset(r->miniStreamStart, fat, fatBound);
+    for (uint32_t sector; walk.sectorAt(static_cast<uint32_t>(sectors->size()), &sector);) sectors->push_back(sector);
+    block->miniStreamSectors = sectors.release();
+  }
+  return block->miniStreamSectors;
+}
+
 // The read proper; docMode is clear while it runs. Returns the bytes read or -1.
 int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, ReadState &state) {
   StreamRecord *r = lockRecord(recordHandle);
@@ -124,9 +139,11 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
     if (hasDirectFile(r)) return readFatStreamDirect(r, destination, n, state);
   } else {
     if (!state.stream.isFor(r->startSector, miniFat, miniBound)) state.stream.reset(r->startSector, miniFat, miniBound);
-    if (!state.miniStream.isFor(r->miniStreamStart, fat, fatBound))
-      state.miniStream.reset(r->miniStreamStart, fat, fatBound);
   }
+  // Records of a container being written have no read header block: their reads stop here.
+  const std::vector<uint32_t> *miniSectors =
+      fatStream || isBeingWritten(r) ? nullptr : miniStreamSectors(r, fat, fatBound);
+  if (!fatStream && miniSectors == nullptr) return -1;
 
   // Sector by sector (mini sector by mini sector) through the stream library.
   uint32_t done = 0;
@@ -145,10 +162,8 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
       const uint32_t offset = position % kMiniSectorSize;
       if (!state.stream.sectorAt(position / kMiniSectorSize, &sector)) return -1;
       const uint64_t inMiniStream = uint64_t{sector} * kMiniSectorSize + offset;
-      uint32_t block;
-      if (inMiniStream / kSectorSize > UINT32_MAX ||
-          !state.miniStream.sectorAt(static_cast<uint32_t>(inMiniStream / kSectorSize), &block))
-        return -1;
+      if (inMiniStream / kSectorSize >= miniSectors->size()) return -1;
+      const uint32_t block = (*miniSectors)[inMiniStream / kSectorSize];
       fileOffset = (uint64_t{block} + 1) * kSectorSize + inMiniStream % kSectorSize;
       chunk = std::min(kMiniSectorSize - offset, n);
     }

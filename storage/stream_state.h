@@ -11,11 +11,9 @@
 
 namespace img::storage {
 
-// Where reads of a stream continue: its own chain (FAT or MiniFAT) and the mini stream's
-// chain through the FAT.
+// Where reads of a stream continue: its own chain (FAT or MiniFAT).
 struct ReadState {
   ChainWalker stream;
-  ChainWalker miniStream;
   // A run of consecutive sectors of the stream's chain found by the last run lookup:
   // positions runIndex .. runIndex + runLength - 1 hold sectors runSector onwards.
   uint32_t runIndex = 0, runSector = 0, runLength = 0;

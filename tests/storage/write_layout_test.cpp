@@ -89,6 +89,22 @@ TEST(WriteLayout, RootAloneIs2560Bytes) {
   EXPECT_EQ(sector(bytes, 3), std::string(512, '\xFF'));  // a FAT sector of free entries
 }
 
+TEST(WriteLayout, OnlyEmptyStreamsLeaveTheMiniStreamEmpty) {
+  TempDir dir;
+  const std::string bytes = writeContainer(dir, [](void *file, void *root) {
+    writeStream(root, "E", "");
+    void *s = tavCreateStorage(file, root, "S");
+    ASSERT_NE(s, nullptr);
+    tavCloseStorage(s);
+  });
+  // No mini sector is taken: the same 2560 bytes as the root alone. The empty stream and the
+  // root start at the end-of-chain mark, the storage at 0; E, the lower middle of E and S, is
+  // the tree's root.
+  ASSERT_EQ(bytes.size(), 2560u);
+  EXPECT_EQ(sector(bytes, 0), expectedEntry("Root Entry", 5, F, F, 1, E, 0) + expectedEntry("E", 2, F, 2, F, E, 0) +
+                                  expectedEntry("S", 1, F, F, F, 0, 0) + unusedEntries(1));
+}
+
 TEST(WriteLayout, OneMiniStreamOf100Bytes) {
   TempDir dir;
   const std::string data = pattern(100);
