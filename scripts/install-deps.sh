@@ -10,6 +10,7 @@ packages=(
   libpng-dev
   libgsf-1-dev
   pkgconf
+  groff-base
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -324,5 +324,29 @@ TEST(Cfbtool, PackReplacesALinksTargetAndKeepsTheFilesMode) {
   EXPECT_EQ(cfbtool({"cat", dir.file("target.cfb"), "s"}).out, "data");
 }
 
+// The manual page renders without a warning; the completion is valid bash; both are
+// installed with the program.
+TEST(CfbtoolFiles, ManualPageAndCompletionInstalledWithTheProgram) {
+  const std::string page = IMG_SOURCE_DIR "/tools/cfbtool/cfbtool.1";
+  if (fs::exists("/usr/bin/groff")) {
+    const ProcessResult rendered = runProcess({"/usr/bin/groff", "-ww", "-man", "-Tutf8", "-z", page});
+    EXPECT_EQ(rendered.exitCode, 0);
+    EXPECT_EQ(rendered.err, "");
+  } else {
+    std::printf("groff is not installed: the manual page's rendering is not checked\n");
+  }
+  const ProcessResult syntax = runProcess({"/bin/bash", "-n", IMG_SOURCE_DIR "/tools/cfbtool/cfbtool.bash"});
+  EXPECT_EQ(syntax.exitCode, 0) << syntax.err;
+
+  TempDir dir;
+  const ProcessResult installed =
+      runProcess({"/usr/bin/env", "cmake", "--install", IMG_BINARY_DIR, "--prefix", dir.path().string()});
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "share/man/man1/cfbtool.1"));
+  EXPECT_TRUE(fs::exists(dir.path() / "share/bash-completion/completions/cfbtool"));
+  const ProcessResult version = runProcess({(dir.path() / "bin/cfbtool").string(), "--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+}
+
 }  // namespace
 }  // namespace img::test
