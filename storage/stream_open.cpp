@@ -66,6 +66,7 @@ intptr_t docStreamProc(void *holder, uint32_t op, void *data, uint32_t count) {
     case 4: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
     case 5: {
       const int32_t result = docClose(record);
+      if (int32_t *noted = static_cast<StreamHolderBlock *>(GlobalLock(holder))->closeResult) *noted = result;
       freeHolderBlock(holder);
       return result;
     }
@@ -191,4 +192,14 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   return outer;
 }
 
-extern "C" int32_t tavCloseStream(void *stream) { return tavClose(stream); }
+// The stream library closes callback streams with result 0 whatever the procedure says; the
+// compound layer's own close tells whether a written stream's last bytes were placed.
+extern "C" int32_t tavCloseStream(void *stream) {
+  if (stream == nullptr) return -1;
+  int32_t placed = 1;
+  const StreamRecord *outer = lockRecord(stream);
+  if (outer->callback == docStreamProc && outer->hostStream != nullptr)
+    static_cast<StreamHolderBlock *>(GlobalLock(outer->hostStream))->closeResult = &placed;
+  const int32_t closed = tavClose(stream);
+  return closed != 0 || placed < 0 ? -1 : 0;
+}

@@ -24,8 +24,9 @@ struct ReadState {
 
 // The data of a stream's holder handle.
 struct StreamHolderBlock {
-  void *record;      // the stream record's handle
-  ReadState *read;   // made at the first read; freed with the holder
+  void *record;         // the stream record's handle
+  ReadState *read;      // made at the first read; freed with the holder
+  int32_t *closeResult; // set by tavCloseStream: where the close leaves docClose's result
 };
 
 // The data of a written stream's writeBuffer handle.

@@ -239,9 +239,7 @@ int32_t tavClose(void *stream) {
   int32_t result = 0;
   switch (kindOf(r, false)) {
     case StreamKind::Callback:
-      // A procedure that reports a failed close (a compound stream whose last bytes could not
-      // be placed) makes the close fail.
-      if (r.callback(r.hostStream, TAV_OP_CLOSE, nullptr, 0) < 0) result = -1;
+      r.callback(r.hostStream, TAV_OP_CLOSE, nullptr, 0);
       break;
     case StreamKind::HostObject: {
       HostStreamObject *object = hostObject(r);

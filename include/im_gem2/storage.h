@@ -94,7 +94,8 @@ IMG_API void *tavOpenStream(void *storage, const char *name);
  * 31 characters, a name the storage already holds, or a failed allocation. */
 IMG_API void *tavCreateStream(void *storage, const char *name);
 /* Closes a stream (tavClose). 0; -1 for a NULL handle, or when the last bytes of a stream
- * being written could not be placed in the container. */
+ * being written could not be placed in the container (tavClose itself returns 0 for it, as
+ * for every callback stream). */
 IMG_API int32_t tavCloseStream(void *stream);
 
 /* The sector (or mini sector) holding byte `offset` of the chain that starts at `start`, with

@@ -175,8 +175,7 @@ typedef struct StreamRecord {
  * opener (nothing removed). The name may be emptied by a host object's control call. */
 IMG_API void *tavOpen(char *name, OpenDescriptor *descriptor, uint32_t flags);
 /* Flushes and closes; frees the handle in every case. 0, the C library's close result for a
- * file, -1 when the last flush or the end marker failed or a callback's close returned a
- * negative value; null: -1. */
+ * file, -1 when the last flush or the end marker failed; null: -1. */
 IMG_API int32_t tavClose(void *stream);
 /* Bytes read: fewer than count only at the end of the data; -1 on failure or a negative
  * count; null: 0. */
