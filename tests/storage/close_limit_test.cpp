@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "im_gem2/platform.h"
 #include "storage/container_io.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +85,28 @@ TEST(CloseUnderFileSizeLimit, EveryCutIsReportedByTheRootsClose) {
       EXPECT_TRUE(failed & kRootCloseFailed) << failed;
     }
   }
+}
+
+// A memory container that cannot grow: a stream whose last bytes find no room fails its
+// close, and so does the root's.
+TEST(CloseOfAFullMemoryContainer, StreamAndRootReportTheFailure) {
+  void *handle = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, 700);
+  void *address = GlobalLock(handle);
+  OpenDescriptor d{};
+  d.source = &address;
+  d.size = 700;
+  d.growBy = 0;
+  void *file = tavOpen(nullptr, &d, TAV_OPEN_CREATE_WRITE);
+  ASSERT_NE(file, nullptr);
+  void *root = tavCreateStorage(file, nullptr, "Root Entry");
+  ASSERT_NE(root, nullptr);  // the header's 512 bytes fit
+  void *stream = tavCreateStream(root, "S");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(tavWrite(stream, "0123456789", 10), 10);  // buffered
+  EXPECT_EQ(tavCloseStream(stream), -1);               // the mini stream's sector does not fit
+  EXPECT_EQ(tavCloseStorage(root), -1);
+  tavClose(file);
+  GlobalFree(GlobalHandle(address));
 }
 
 }  // namespace
