@@ -6,9 +6,6 @@
 namespace img::gem {
 namespace {
 
-constexpr uint32_t kFromStart = 0;
-constexpr uint32_t kFromCurrent = 1;
-constexpr uint32_t kFromEnd = 2;
 
 const StreamRecord *record(void *stream) {
   return stream == nullptr ? nullptr : static_cast<const StreamRecord *>(GlobalLock(stream));
@@ -24,7 +21,7 @@ bool isMemory(const StreamRecord &r) { return isBuffered(r) && r.next == -1; }
 
 }  // namespace
 
-int32_t streamPosition(void *stream) { return tavSeek(stream, 0, kFromCurrent); }
+int32_t streamPosition(void *stream) { return tavSeek(stream, 0, TAV_SEEK_CURRENT); }
 
 namespace {
 
@@ -45,8 +42,8 @@ Limits limits(void *stream) {
 bool moveTo(void *stream, int64_t target, const Limits &l) {
   if (stream == nullptr || target < 0 || target > INT32_MAX) return false;
   if (l.dataEnd >= 0 && target > l.dataEnd) return false;
-  if (l.memory && target == l.dataEnd) return tavSeek(stream, 0, kFromEnd) == l.dataEnd;
-  return tavSeek(stream, static_cast<int32_t>(target), kFromStart) != -1;
+  if (l.memory && target == l.dataEnd) return tavSeek(stream, 0, TAV_SEEK_END) == l.dataEnd;
+  return tavSeek(stream, static_cast<int32_t>(target), TAV_SEEK_START) != -1;
 }
 
 }  // namespace
@@ -65,7 +62,7 @@ bool skipStream(void *stream, int32_t count) {
   const Limits l = limits(stream);
   const int32_t position = streamPosition(stream);
   // A host stream moves as it likes; only its own answer tells.
-  if (l.dataEnd < 0 || position < 0) return tavSeek(stream, count, kFromCurrent) != -1;
+  if (l.dataEnd < 0 || position < 0) return tavSeek(stream, count, TAV_SEEK_CURRENT) != -1;
   return moveTo(stream, int64_t{position} + count, l);
 }
 

@@ -179,7 +179,7 @@ class TableWriter {
   // The header over the reserved bytes, with all 109 DIFAT slots (the unused ones free), then
   // flushed so that the close reports whether the container reached its file.
   bool writeHeader() {
-    if (!flushContainer(container_) || tavSeek(container_, 0, 0) != 0) return false;
+    if (!flushContainer(container_) || tavSeek(container_, 0, TAV_SEEK_START) != 0) return false;
     if (tavWriteStruct(container_, kHeaderLayout, header_, 1) != 1) return false;
     if (tavWriteLong(container_, difat_, kHeaderDifatSlots) != static_cast<int32_t>(kHeaderDifatSlots)) return false;
     return flushContainer(container_);
@@ -224,7 +224,6 @@ extern "C" int32_t tavCloseStorage(void *storage) {
     }
   } else if (r->ownsTables) {
     if (entryCountOf(r) == nullptr || headerOf(r) == nullptr || !TableWriter(r).run()) result = -1;
-    r = lockRecord(storage);
     releaseTables(r);
     // The container's own record borrowed these tables: it must not reach them once freed.
     if (StreamRecord *c = lockRecord(fieldAs<void>(r->container)); c != nullptr && c->header == r->header) {

@@ -81,7 +81,6 @@ bool writeContainerRun(void *container, const void *source, size_t count) {
   // file then receives whole pages, and the buffer is as tavWrite would leave it.
   const bool appending = c->dirty != 0 && c->pos == c->last + 1;
   if (!appending && FlushTavIO(container) == -1) return false;
-  c = lockRecord(container);
   const int64_t start = appending ? int64_t{c->base} : int64_t{c->base} + c->pos;
   const size_t held = appending ? static_cast<size_t>(c->last + 1) : 0;
   const int64_t end = start + static_cast<int64_t>(held + count);

@@ -52,7 +52,7 @@ bool readEntry(void *record, DirectoryChain &chain, uint32_t index, DirEntry *en
   if (!chain.sectorAt(index / kDirEntriesPerSector, &sector)) return false;
   const uint64_t offset = (uint64_t{sector} + 1) * kSectorSize + (index % kDirEntriesPerSector) * kDirEntrySize;
   if (offset > INT32_MAX) return false;
-  if (tavSeek(record, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset)) return false;
+  if (tavSeek(record, static_cast<int32_t>(offset), TAV_SEEK_START) != static_cast<int32_t>(offset)) return false;
   return tavReadStruct(record, kDirEntryReadLayout, entry, 1) == 1;
 }
 
@@ -154,7 +154,6 @@ ChildIndex *childIndexOf(void *recordHandle, void *parent) {
         index->byName.try_emplace(foldedName(text), ChildIndex::Child{at, entry.startSector, entry.streamSize, entry.child});
       return true;
     });
-    p = lockRecord(parent);
     p->streamHolder = index.release();
     return static_cast<ChildIndex *>(p->streamHolder);
   } catch (const std::bad_alloc &) {
@@ -184,14 +183,13 @@ int32_t docFindEntry(void *recordHandle, const char *name, uint8_t wantedType, v
     streamSize = found->streamSize;
     child = found->child;
   } else if (index == nullptr) {
-    uint32_t entryNumber = lockRecord(recordHandle)->childEntry;
+    uint32_t entryNumber = r->childEntry;
     DirEntry entry{};
     result = docSearchEntry(recordHandle, name, &entryNumber, &entry, wantedType);
     startSector = entry.startSector;
     streamSize = entry.streamSize;
     child = entry.child;
   }
-  r = lockRecord(recordHandle);
   if (result == 0) {
     if (r->ownsTables) r->miniStreamStart = startSector;
     r->startSector = startSector;

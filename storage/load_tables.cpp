@@ -26,7 +26,7 @@ uint64_t knownContainerBytes(void *stream) {
 bool seekSector(void *stream, uint32_t sector) {
   const uint64_t offset = (uint64_t{sector} + 1) * kSectorSize;
   if (offset > INT32_MAX) return false;
-  return tavSeek(stream, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset);
+  return tavSeek(stream, static_cast<int32_t>(offset), TAV_SEEK_START) == static_cast<int32_t>(offset);
 }
 
 bool readLongs(void *stream, uint32_t *destination, uint32_t count) {

@@ -63,7 +63,7 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (parent == nullptr) return nullptr;
   ParentModeGuard guard(parent);
   ContainerHeader header;
-  if (tavSeek(parent, 0, 0) != 0 || tavReadStruct(parent, kHeaderLayout, &header, 1) != 1) return nullptr;
+  if (tavSeek(parent, 0, TAV_SEEK_START) != 0 || tavReadStruct(parent, kHeaderLayout, &header, 1) != 1) return nullptr;
   const StreamRecord *p = lockRecord(parent);
   if (!acceptable(header, p)) return nullptr;
   if (fatLimit != 0 && fatLimit <= header.fatSectorCount) return nullptr;
@@ -91,7 +91,6 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
     rec->ownsTables = 0;
   }
   if (docFindEntry(handle.get(), name == nullptr ? "" : name, wantedType, wantedType == kTypeRoot ? nullptr : parent) != 0) {
-    rec = lockRecord(handle.get());
     if (rec->ownsTables) {
       freeHolder(fieldAs<void>(rec->fatTable));
       freeHolder(fieldAs<void>(rec->miniFatTable));

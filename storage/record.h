@@ -15,6 +15,9 @@
 
 namespace img::storage {
 
+// A handle's data never moves (platform.h) and records are never resized, so a function locks
+// a record once and keeps the address for as long as the handle lives. Only the arrays behind
+// holders move when they grow: they are read from their holder again after a resize.
 inline StreamRecord *lockRecord(void *handle) { return static_cast<StreamRecord *>(GlobalLock(handle)); }
 
 // Reads a pointer field of the record as T*, whatever pointer type the record declares.
@@ -55,8 +58,8 @@ inline DirEntry *directoryOf(const StreamRecord *r) { return heldArray<DirEntry>
 inline uint32_t *entryCountOf(const StreamRecord *r) { return fieldAs<uint32_t>(r->dirEntryCount); }
 
 // Entry counts of the tables as the header gives them, in 64 bits so that no count wraps.
-inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * 128; }
-inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * 128; }
+inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * kEntriesPerTableSector; }
+inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * kEntriesPerTableSector; }
 // The same as a table bound: counts past 32 bits are clamped (such tables are never loaded).
 inline uint32_t clampBound(uint64_t entries) { return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries); }
 

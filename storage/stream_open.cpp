@@ -60,11 +60,11 @@ intptr_t docStreamProc(void *holder, uint32_t op, void *data, uint32_t count) {
   if (holder == nullptr) return -1;
   void *record = static_cast<StreamHolderBlock *>(GlobalLock(holder))->record;
   switch (op) {
-    case 1: return reinterpret_cast<intptr_t>(holder);
-    case 2: return docRead(record, data, count);
-    case 3: return docWrite(record, data, static_cast<int32_t>(count));
-    case 4: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
-    case 5: {
+    case TAV_OP_OPEN: return reinterpret_cast<intptr_t>(holder);
+    case TAV_OP_READ: return docRead(record, data, count);
+    case TAV_OP_WRITE: return docWrite(record, data, static_cast<int32_t>(count));
+    case TAV_OP_SEEK: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
+    case TAV_OP_CLOSE: {
       const int32_t result = docClose(record);
       if (int32_t *noted = static_cast<StreamHolderBlock *>(GlobalLock(holder))->closeResult) *noted = result;
       freeHolderBlock(holder);
@@ -95,7 +95,6 @@ int32_t docClose(void *recordHandle) {
     const int64_t sectors = (pending + kSectorSize - 1) / kSectorSize;
     placed = tavDocWriteToFAT(recordHandle) == sectors * kSectorSize;
   }
-  r = lockRecord(recordHandle);
   freeWriteBuffer(r);
   setField(r->streamHolder, nullptr);
   GlobalFree(recordHandle);
@@ -127,7 +126,6 @@ extern "C" void *tavOpenStream(void *storage, const char *name) {
   if (!holder) return nullptr;
   void *outer = openOuter(holder.get(), 0);
   if (outer == nullptr) return nullptr;
-  rec = lockRecord(handle.get());
   setField(rec->streamHolder, holder.release());
   ownBuffer.release();
   handle.release();

@@ -33,7 +33,7 @@ ReadState *readStateOf(const StreamRecord *r) {
 bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count) {
   if (offset > INT32_MAX) return false;
   const auto at = static_cast<int32_t>(offset);
-  if (tavSeek(record, at, 0) != at) return false;
+  if (tavSeek(record, at, TAV_SEEK_START) != at) return false;
   return tavRead(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
@@ -148,7 +148,6 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
   // Sector by sector (mini sector by mini sector) through the stream library.
   uint32_t done = 0;
   while (n > 0) {
-    r = lockRecord(recordHandle);
     const uint32_t position = r->docPos;
     uint64_t fileOffset;
     uint32_t chunk;
@@ -169,7 +168,6 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
     }
     // A sector the container does not hold whole ends the read as a failure too.
     if (!readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
-    r = lockRecord(recordHandle);
     r->docPos = position + chunk;
     done += chunk;
     n -= chunk;
@@ -201,7 +199,7 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   } catch (const std::bad_alloc &) {
     result = -1;  // no memory for the walk's marks
   }
-  lockRecord(recordHandle)->docMode = 1;
+  r->docMode = 1;
   return result;
 }
 
@@ -211,9 +209,9 @@ int32_t docSeek(void *recordHandle, int32_t offset, int32_t whence) {
   const int64_t size = r->docSize;
   int64_t target;
   switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = int64_t{r->docPos} + offset; break;
-    case 2: target = size - offset; break;  // a positive offset counts back from the end
+    case TAV_SEEK_START: target = offset; break;
+    case TAV_SEEK_CURRENT: target = int64_t{r->docPos} + offset; break;
+    case TAV_SEEK_END: target = size - offset; break;  // a positive offset counts back from the end
     default: return -1;
   }
   r->docPos = static_cast<uint32_t>(std::clamp<int64_t>(target, 0, size));

@@ -28,7 +28,7 @@ int32_t bufferExtent(const StreamRecord *r) { return std::max(r->pos, r->last); 
 
 bool seekTo(void *container, uint64_t offset) {
   if (offset > INT32_MAX) return false;
-  return tavSeek(container, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset);
+  return tavSeek(container, static_cast<int32_t>(offset), TAV_SEEK_START) == static_cast<int32_t>(offset);
 }
 
 // The sector at chain position `index` of a chain this layer built (it ends in the
@@ -93,7 +93,6 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
       !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(first + sectors - 1)))
     return 0;
   if (!writeContainerRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
-  r = lockRecord(recordHandle);
   uint32_t *fat = fatOf(r);
   DirEntry &entry = entryOf(r);
   for (uint32_t j = 0; j < sectors; ++j) {
@@ -117,7 +116,7 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
 }  // namespace
 
 int64_t containerSector(void *container) {
-  const int32_t position = tavSeek(container, 0, 1);
+  const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position < static_cast<int32_t>(kSectorSize)) return -1;
   return position / static_cast<int32_t>(kSectorSize) - 1;
 }
@@ -139,7 +138,6 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
   uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, int64_t{INT32_MAX} - r->docPos));
   uint32_t done = 0;
   while (n > 0) {
-    r = lockRecord(recordHandle);
     uint32_t chunk;
     if (static_cast<int32_t>(r->docPos) < r->base) {
       // The position lies in bytes already placed: change them in the container.
@@ -147,19 +145,17 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       if (!placedSector(r, block, r->docPos / kSectorSize, &sector)) break;
       const uint32_t offset = r->docPos % kSectorSize;
       chunk = std::min(kSectorSize - offset, n);
-      const int32_t noted = tavSeek(container, 0, 1);
+      const int32_t noted = tavSeek(container, 0, TAV_SEEK_CURRENT);
       flushContainer(container);
       if (seekTo(container, (uint64_t{sector} + 1) * kSectorSize + offset)) tavWrite(container, src + done, static_cast<int32_t>(chunk));
       flushContainer(container);
-      tavSeek(container, noted, 0);
-      r = lockRecord(recordHandle);
+      tavSeek(container, noted, TAV_SEEK_START);
       r->docPos += chunk;
     } else if (r->pos <= 0 && r->last <= 0 && static_cast<int32_t>(r->docPos) == r->base && n >= uint32_t(r->limit)) {
       // Whole buffers' worth of bytes with the buffer empty: placed straight from the source,
       // with the sectors, the chain and the state that filling the buffer each time would give.
       chunk = n / static_cast<uint32_t>(r->limit) * static_cast<uint32_t>(r->limit);
       if (placeSectors(recordHandle, block, src + done, chunk / kSectorSize) != static_cast<int32_t>(chunk)) return 0;
-      r = lockRecord(recordHandle);
       r->base = static_cast<int32_t>(kSectorSize * block->length);
       r->last = 0;
       r->pos = 0;
@@ -174,9 +170,8 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       r->pos = i + static_cast<int32_t>(chunk);
       if (r->pos >= r->limit) {
         const int32_t placed = tavDocWriteToFAT(recordHandle);
-        if (placed != lockRecord(recordHandle)->limit) return 0;
+        if (placed != r->limit) return 0;
       }
-      r = lockRecord(recordHandle);
     }
     DirEntry &entry = entryOf(r);
     entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
@@ -198,7 +193,6 @@ int32_t tavDocWriteToFAT(void *recordHandle) {
   // The last sector of a placement is padded with the buffer's zero bytes.
   const int32_t placed = placeSectors(recordHandle, block, block->buffer, sectors);
   if (placed != static_cast<int32_t>(sectors * kSectorSize)) return placed;
-  r = lockRecord(recordHandle);
   std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
   r->base += static_cast<int32_t>(kSectorSize);
   r->last = 0;
@@ -217,19 +211,19 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   const int32_t extent = bufferExtent(r);
   if (extent <= 0) return 0;  // an empty stream takes no mini sector, nor a mini stream
   // The mini stream is the data of the root, the container's first directory entry.
-  auto root = [&]() -> DirEntry & { return directoryOf(lockRecord(recordHandle))[0]; };
+  auto root = [&]() -> DirEntry & { return directoryOf(r)[0]; };
 
   // 1. The first mini sector to fill (m) and the mini stream's sector holding it (c).
   uint64_t m;
   uint32_t c;
   if (root().startSector == kFreeSector) {
-    const int32_t p = tavSeek(container, 0, 1);
+    const int32_t p = tavSeek(container, 0, TAV_SEEK_CURRENT);
     const int64_t s = appendZeroSector(container, header, fatHolder);
     if (s < 0) return 0;
     root().startSector = static_cast<uint32_t>(s);
-    fatOf(lockRecord(recordHandle))[s] = kEndOfChain;
+    fatOf(r)[s] = kEndOfChain;
     flushContainer(container);
-    tavSeek(container, p, 0);
+    tavSeek(container, p, TAV_SEEK_START);
     c = static_cast<uint32_t>(s);
     m = 0;
   } else {
@@ -238,7 +232,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return 0;
     // The mini stream's sector at chain position m / 8, or a new one appended to the chain.
     const uint64_t k = m / kMiniSectorsPerSector;
-    const uint32_t *fat = fatOf(lockRecord(recordHandle));
+    const uint32_t *fat = fatOf(r);
     const uint64_t fatBound = fatEntries(header);
     c = root().startSector;
     uint64_t at = 0;
@@ -250,7 +244,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (at < k) {
       const int64_t s = appendZeroSector(container, header, fatHolder);
       if (s < 0) return 0;
-      uint32_t *grown = fatOf(lockRecord(recordHandle));
+      uint32_t *grown = fatOf(r);
       grown[c] = static_cast<uint32_t>(s);
       grown[s] = kEndOfChain;
       c = static_cast<uint32_t>(s);
@@ -265,7 +259,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   while (extent > written) {
     int64_t s = containerSector(container);
     if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return written;
-    uint32_t *fat = fatOf(lockRecord(recordHandle));
+    uint32_t *fat = fatOf(r);
     if (fat[s] == kFreeSector) {
       // The position moved into a sector nobody uses, at the container's end.
       fat[c] = static_cast<uint32_t>(s);
@@ -273,10 +267,10 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
       c = static_cast<uint32_t>(s);
     } else if (s != c) {
       // The next sector of the file belongs to other data: continue at the container's end.
-      const int32_t end = tavSeek(container, 0, 2);
+      const int32_t end = tavSeek(container, 0, TAV_SEEK_END);
       const int64_t e = end < static_cast<int32_t>(kSectorSize) ? -1 : end / static_cast<int32_t>(kSectorSize) - 1;
       if (e < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(e))) return written;
-      fat = fatOf(lockRecord(recordHandle));
+      fat = fatOf(r);
       fat[c] = static_cast<uint32_t>(e);
       fat[e] = kEndOfChain;
       c = static_cast<uint32_t>(e);
@@ -284,7 +278,6 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return written;
     if (tavWrite(container, block->buffer + written, kMiniSectorSize) != static_cast<int32_t>(kMiniSectorSize))
       return written;
-    r = lockRecord(recordHandle);
     uint32_t *miniFat = heldArray<uint32_t>(miniFatHolder);
     DirEntry &entry = entryOf(r);
     if (entry.startSector == kFreeSector) {
@@ -302,16 +295,15 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   }
 
   // 3. Empty the buffer, pad the container to a sector boundary and return to its end.
-  r = lockRecord(recordHandle);
   std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
   r->pos = 0;
-  const int32_t position = tavSeek(container, 0, 1);
+  const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position >= 0 && position % static_cast<int32_t>(kSectorSize) != 0) {
     static const uint8_t zeros[kSectorSize] = {};
     tavWrite(container, zeros, static_cast<int32_t>(kSectorSize) - position % static_cast<int32_t>(kSectorSize));
   }
   flushContainer(container);
-  tavSeek(container, 0, 2);
+  tavSeek(container, 0, TAV_SEEK_END);
   return written;
 }
 

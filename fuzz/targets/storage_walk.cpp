@@ -32,12 +32,12 @@ void readAround(void *stream, uint32_t size, uint8_t pattern) {
   const int32_t offsets[] = {0, static_cast<int32_t>(end / 2), static_cast<int32_t>(end),
                              static_cast<int32_t>(end + 7), -1};
   for (int32_t offset : offsets) {
-    tavSeek(stream, offset, 0);
+    tavSeek(stream, offset, TAV_SEEK_START);
     tavRead(stream, buffer.data(), 16);
   }
-  tavSeek(stream, -3, 2);
+  tavSeek(stream, -3, TAV_SEEK_END);
   tavRead(stream, buffer.data(), 16);
-  tavSeek(stream, 5, 1);
+  tavSeek(stream, 5, TAV_SEEK_CURRENT);
   tavRead(stream, buffer.data(), 16);
 }
 

@@ -136,7 +136,7 @@ TEST(Search, NamesCaseTypesAndNesting) {
   EXPECT_EQ(tavCloseStorage(abc), 0);
   // A storage handle is a stream too: seeks and reads on it reach its entry's data (the root's
   // is the mini stream: 320 + 128 bytes of mini sectors).
-  EXPECT_EQ(tavSeek(c.root(), 0, 2), 448);
+  EXPECT_EQ(tavSeek(c.root(), 0, TAV_SEEK_END), 448);
   // The root opens under any name: it is found by its type.
   void *again = tavOpenStorage(c.file(), "whatever");
   EXPECT_NE(again, nullptr);
@@ -220,7 +220,7 @@ TEST(Streams, SizesOf2GiBOrMoreAreDamage) {
     ASSERT_NE(stream, nullptr);
     char buffer[16];
     EXPECT_EQ(tavRead(stream, buffer, sizeof buffer), -1);
-    EXPECT_EQ(tavSeek(stream, 0, 2), -1);
+    EXPECT_EQ(tavSeek(stream, 0, TAV_SEEK_END), -1);
     tavCloseStream(stream);
   }
 }
@@ -232,17 +232,17 @@ TEST(Streams, SeeksAndReadsAtTheEnds) {
   OpenedContainer c(save(dir, b.build()));
   void *s = tavOpenStream(c.root(), "S");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(tavSeek(s, 0, 2), 100);
-  EXPECT_EQ(tavSeek(s, 10, 2), 90);
-  EXPECT_EQ(tavSeek(s, -5, 0), 0);
-  EXPECT_EQ(tavSeek(s, 1000000, 0), 100);
+  EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_END), 100);
+  EXPECT_EQ(tavSeek(s, 10, TAV_SEEK_END), 90);
+  EXPECT_EQ(tavSeek(s, -5, TAV_SEEK_START), 0);
+  EXPECT_EQ(tavSeek(s, 1000000, TAV_SEEK_START), 100);
   EXPECT_EQ(tavSeek(s, 0, 3), -1);
-  EXPECT_EQ(tavSeek(s, 0, 0), 0);
+  EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_START), 0);
   char buffer[200];
   EXPECT_EQ(tavRead(s, buffer, 200), 100);
   EXPECT_EQ(std::string(buffer, 100), pattern(100));
   EXPECT_EQ(tavRead(s, buffer, 200), 0);
-  EXPECT_EQ(tavSeek(s, 37, 0), 37);
+  EXPECT_EQ(tavSeek(s, 37, TAV_SEEK_START), 37);
   EXPECT_EQ(tavRead(s, buffer, 10), 10);
   EXPECT_EQ(std::string(buffer, 10), pattern(100).substr(37, 10));
   EXPECT_EQ(tavWrite(s, "x", 1), 0);  // a stream opened for reading takes no bytes

@@ -196,9 +196,9 @@ TEST(WriteLayout, RewritesAfterSeeksChangePlacedAndBufferedBytes) {
       void *s = tavCreateStream(root, "S");
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(tavWrite(s, data.data(), static_cast<int32_t>(data.size())), static_cast<int32_t>(data.size()));
-      EXPECT_EQ(tavSeek(s, 10, 0), 10);
+      EXPECT_EQ(tavSeek(s, 10, TAV_SEEK_START), 10);
       EXPECT_EQ(tavWrite(s, "HELLO", 5), 5);
-      EXPECT_EQ(tavSeek(s, 0, 2), static_cast<int32_t>(size));  // the size did not change
+      EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_END), static_cast<int32_t>(size));  // the size did not change
       tavCloseStream(s);
     });
     data.replace(10, 5, "HELLO");

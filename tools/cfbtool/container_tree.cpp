@@ -30,7 +30,7 @@ class Directory {
   bool read(uint32_t index, DirEntry *entry) {
     if (index / 4 >= sectors_.size()) return false;
     const uint64_t offset = (uint64_t{sectors_[index / 4]} + 1) * 512 + (index % 4) * 128;
-    if (offset > INT32_MAX || tavSeek(file_, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset)) return false;
+    if (offset > INT32_MAX || tavSeek(file_, static_cast<int32_t>(offset), TAV_SEEK_START) != static_cast<int32_t>(offset)) return false;
     if (tavReadStruct(file_, "64C1S2C3L16C1L2D2L2C", entry, 1) != 1 || entry->nameLength > 64) return false;
     return true;
   }
