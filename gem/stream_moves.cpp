@@ -2,24 +2,9 @@
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
+#include "tavio/door.h"
 
 namespace img::gem {
-namespace {
-
-
-const StreamRecord *record(void *stream) {
-  return stream == nullptr ? nullptr : static_cast<const StreamRecord *>(GlobalLock(stream));
-}
-
-// File and memory streams keep their data in the library's own buffer; the other kinds pass
-// each call on to a host procedure or the compound-document layer.
-bool isBuffered(const StreamRecord &r) {
-  return r.callback == nullptr && r.hostStream == nullptr && r.docMode == 0;
-}
-
-bool isMemory(const StreamRecord &r) { return isBuffered(r) && r.next == -1; }
-
-}  // namespace
 
 int32_t streamPosition(void *stream) { return tavSeek(stream, 0, TAV_SEEK_CURRENT); }
 
@@ -31,12 +16,12 @@ struct Limits {
   bool memory = false;
 };
 
+// Host procedures and compound streams tell no data end; memory blocks and files do.
 Limits limits(void *stream) {
-  const StreamRecord *r = record(stream);
-  if (r == nullptr || !isBuffered(*r)) return {};
-  // A memory stream's length is the index of its last data byte; a file's is its size.
-  if (isMemory(*r)) return {r->length < 0 ? 0 : r->length + 1, true};
-  return {r->length < 0 ? -1 : r->length, false};
+  if (stream == nullptr) return {};
+  const tavio::Kind kind = tavio::kindOf(stream, true);
+  if (kind == tavio::Kind::Procedure) return {};
+  return {static_cast<int32_t>(tavio::dataEnd(stream, true)), kind == tavio::Kind::Memory};
 }
 
 bool moveTo(void *stream, int64_t target, const Limits &l) {
@@ -51,7 +36,7 @@ bool moveTo(void *stream, int64_t target, const Limits &l) {
 int32_t knownDataEnd(void *stream) { return limits(stream).dataEnd; }
 
 bool streamFailed(void *stream) {
-  const StreamRecord *r = record(stream);
+  const auto *r = stream == nullptr ? nullptr : static_cast<const StreamRecord *>(GlobalLock(stream));
   return r != nullptr && r->error != 0;
 }
 

@@ -8,7 +8,6 @@
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "storage/close_plan.h"
-#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -18,7 +17,7 @@ namespace img::storage {
 namespace {
 
 bool writeAll(void *container, const void *bytes, uint64_t count) {
-  return count <= SIZE_MAX && writeContainerRun(container, bytes, static_cast<size_t>(count));
+  return count <= SIZE_MAX && tavio::writeRun(container, bytes, static_cast<size_t>(count));
 }
 
 bool writeFill(void *container, uint8_t value, uint64_t count) {
@@ -216,7 +215,7 @@ extern "C" int32_t tavCloseStorage(void *storage) {
   StreamRecord *r = lockRecord(storage);
   int32_t result = 0;
   if (!isBeingWritten(r)) {
-    if (hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
+    tavio::releaseOwnBuffer(storage);
     if (!r->isDocStream) docFreeChildIndex(r->streamHolder);
     if (r->ownsTables) {
       if (r->header != nullptr) delete readHeaderOf(r)->miniStreamSectors;

@@ -7,6 +7,7 @@
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -120,11 +121,7 @@ extern "C" void *tavCreateStorage(void *container, void *parent, const char *nam
     setUpHere = true;
     *rec = *cont;
     setField(rec->container, container);
-    rec->pos = 0;
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
+    tavio::resetBuffer(handle.get());
     static const uint8_t headerPlace[kSectorSize] = {};
     // The header's place, written at close.
     if (tavWrite(container, headerPlace, kSectorSize) != static_cast<int32_t>(kSectorSize)) {

@@ -68,7 +68,8 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (!acceptable(header, p)) return nullptr;
   if (fatLimit != 0 && fatLimit <= header.fatSectorCount) return nullptr;
 
-  HandleBlock handle, ownBuffer;
+  HandleBlock handle;
+  OwnBuffer ownBuffer;
   if (!copyReadRecord(p, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
   rec->isDocStream = 0;

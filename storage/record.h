@@ -12,6 +12,7 @@
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "storage/format.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -66,15 +67,31 @@ inline uint32_t clampBound(uint64_t entries) { return entries > UINT32_MAX ? UIN
 // A container is being written when its root was made by tavCreateStorage: only such records
 // carry the in-memory directory.
 inline bool isBeingWritten(const StreamRecord *r) { return r->directory != nullptr; }
-// Records over a container file read through buffers of their own; memory and callback
-// containers have no file.
-inline bool hasOwnBufferOverFile(const StreamRecord *r) { return r->file != nullptr; }
 
 // Frees a pointer-style block on scope exit unless released.
 struct PtrBlockFree {
   void operator()(void *address) const { tavPtrGlobalFree(address); }
 };
 using PtrBlock = std::unique_ptr<void, PtrBlockFree>;
+
+// Releases a copied record's own buffer (tavio::startOwnBuffer) on scope exit unless released.
+class OwnBuffer {
+ public:
+  OwnBuffer() = default;
+  OwnBuffer(const OwnBuffer &) = delete;
+  OwnBuffer &operator=(const OwnBuffer &) = delete;
+  ~OwnBuffer() {
+    if (record_ != nullptr) tavio::releaseOwnBuffer(record_);
+  }
+  bool start(void *record) {
+    record_ = record;
+    return tavio::startOwnBuffer(record);
+  }
+  void release() { record_ = nullptr; }
+
+ private:
+  void *record_ = nullptr;
+};
 
 // Frees a memory handle on scope exit unless released.
 struct HandleFree {
@@ -86,26 +103,15 @@ using HandleBlock = std::unique_ptr<void, HandleFree>;
 inline void *allocRecord() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
 
 // A new read record copied from `source` (the container's file stream or one of its read
-// records), in `handle`. A record over a container file starts an empty buffer of its own,
-// held by `ownBuffer`, so that records never see each other's buffered bytes; the other
-// buffer fields stay as copied. False when memory is short (whatever was taken is released).
-inline bool copyReadRecord(const StreamRecord *source, HandleBlock &handle, HandleBlock &ownBuffer) {
+// records), in `handle`. It starts an empty buffer, over a container file one of its own held
+// by `ownBuffer`, so that records never see each other's buffered bytes. False when memory is
+// short (whatever was taken is released).
+inline bool copyReadRecord(const StreamRecord *source, HandleBlock &handle, OwnBuffer &ownBuffer) {
   handle.reset(allocRecord());
   if (!handle) return false;
   StreamRecord *rec = lockRecord(handle.get());
   *rec = *source;
-  if (rec->next != -1) {
-    rec->pos = 0;
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
-  }
-  if (hasOwnBufferOverFile(rec)) {
-    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
-    if (!ownBuffer) return false;
-    setField(rec->buffer, ownBuffer.get());
-  }
+  if (!ownBuffer.start(handle.get())) return false;
   rec->docMode = 1;
   setField(rec->streamHolder, nullptr);
   return true;

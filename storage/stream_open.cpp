@@ -19,8 +19,7 @@ namespace {
 
 // Frees a record's own buffer block and the record.
 void freeRecord(void *recordHandle) {
-  StreamRecord *r = lockRecord(recordHandle);
-  if (!isBeingWritten(r) && hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
+  if (!isBeingWritten(lockRecord(recordHandle))) tavio::releaseOwnBuffer(recordHandle);
   GlobalFree(recordHandle);
 }
 
@@ -87,7 +86,8 @@ int32_t docClose(void *recordHandle) {
   // The bytes still in the buffer are placed: in the mini stream, whole mini sectors, or in
   // whole sectors. A placement that falls short fails the close.
   const DirEntry &entry = directoryOf(r)[r->entryIndex];
-  const int64_t pending = std::max(r->pos, r->last);
+  const auto *block = static_cast<const WriteBufferBlock *>(GlobalLock(fieldAs<void>(r->writeBuffer)));
+  const int64_t pending = std::max(block->pos, block->last);
   bool placed;
   if (entry.streamSize < headerOf(r)->miniStreamCutoff) {
     placed = tavDocWriteToMiniFAT(recordHandle) >= pending;
@@ -113,7 +113,8 @@ extern "C" void *tavOpenStream(void *storage, const char *name) {
   // flags are -1, counts as read); a container being built has no stream to read yet.
   if (isBeingWritten(s) || ((s->openFlags & 3) != 0 && s->openFlags != 0xFFFFFFFFu)) return nullptr;
 
-  HandleBlock handle, ownBuffer;
+  HandleBlock handle;
+  OwnBuffer ownBuffer;
   if (!copyReadRecord(s, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
   rec->pos = 0;  // a stream starts at its beginning, also over a memory container
@@ -147,12 +148,11 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   auto *block = static_cast<WriteBufferBlock *>(GlobalLock(bufferHandle.get()));
   block->buffer = static_cast<uint8_t *>(buffer.get());
   block->tail = kEndOfChain;
-  rec->pos = 0;
-  rec->last = -1;
-  rec->limit = static_cast<int32_t>(kWriteBufferSize);
-  rec->base = 0;
-  rec->next = 0;
-  rec->dirty = 0;
+  block->pos = 0;
+  block->last = -1;
+  block->limit = static_cast<int32_t>(kWriteBufferSize);
+  block->base = 0;
+  block->dirty = 0;
   rec->docPos = 0;
   rec->docSize = 0;
   rec->ownsTables = 0;

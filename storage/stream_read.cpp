@@ -9,11 +9,11 @@
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
-#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
 #include "storage/stream_state.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -63,7 +63,7 @@ uint32_t findRun(ReadState &state, uint32_t index, uint32_t first, uint32_t limi
 
 // Reads a FAT stream's bytes through the record's file: calls of 4 KB or more straight into
 // place a run of consecutive sectors at a time, smaller calls from a 64 KB read-ahead.
-int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
+int32_t readFatStreamDirect(void *recordHandle, StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
   const uint32_t streamSectors = static_cast<uint32_t>((uint64_t{r->docSize} + kSectorSize - 1) / kSectorSize);
   uint32_t done = 0;
   while (n > 0) {
@@ -80,15 +80,15 @@ int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, R
       const uint32_t wanted = std::min<uint32_t>((n + kSectorSize - 1) / kSectorSize, kMaxRunSectors);
       const uint32_t run = findRun(state, index, sector, wanted);
       chunk = std::min(run * kSectorSize, n);
-      if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+      if (!tavio::readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
     } else {
       const uint32_t run = findRun(state, index, sector, std::min(kAheadSectors, streamSectors - index));
       const uint64_t runStart = (uint64_t{sector} + 1) * kSectorSize;
       state.ahead.resize(size_t{run} * kSectorSize);
-      if (!readFileRun(r, runStart, state.ahead.data(), state.ahead.size())) {
+      if (!tavio::readAt(recordHandle, runStart, state.ahead.data(), state.ahead.size())) {
         // The container ends inside the run: read just what this call needs.
         state.ahead.clear();
-        if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+        if (!tavio::readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
       } else {
         state.aheadOffset = runStart;
         std::memcpy(destination + done, state.ahead.data() + offset, chunk);
@@ -136,7 +136,8 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
       state.runLength = 0;
       state.ahead.clear();
     }
-    if (hasDirectFile(r)) return readFatStreamDirect(r, destination, n, state);
+    if (tavio::kindOf(recordHandle, false) == tavio::Kind::File)
+      return readFatStreamDirect(recordHandle, r, destination, n, state);
   } else {
     if (!state.stream.isFor(r->startSector, miniFat, miniBound)) state.stream.reset(r->startSector, miniFat, miniBound);
   }

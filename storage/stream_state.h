@@ -29,9 +29,15 @@ struct StreamHolderBlock {
   int32_t *closeResult; // set by tavCloseStream: where the close leaves docClose's result
 };
 
-// The data of a written stream's writeBuffer handle.
+// The data of a written stream's writeBuffer handle: the buffer and where the stream stands in
+// it (the stream record's own buffer fields belong to the stream library and stay unused).
 struct WriteBufferBlock {
   uint8_t *buffer;        // the 4096-byte write buffer
+  int32_t pos;            // index in the buffer of the next byte written
+  int32_t last;           // the highest index written since the last placement (0 or -1: none)
+  int32_t limit;          // the buffer's size
+  int32_t base;           // the stream offset of buffer byte 0
+  int32_t dirty;          // 1 once a byte was written
   uint32_t tail;          // the last sector of the stream's FAT chain
   uint32_t length;        // sectors in the stream's FAT chain
   uint32_t cursorIndex;   // a chain position reached by the last rewrite of placed bytes...

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "im_gem2/tavio.h"
-#include "storage/container_file.h"
+#include "tavio/door.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -24,7 +24,7 @@ WriteBufferBlock *writeBlockOf(const StreamRecord *r) {
 DirEntry &entryOf(const StreamRecord *r) { return directoryOf(r)[r->entryIndex]; }
 
 // The bytes written into the buffer since the last placement.
-int32_t bufferExtent(const StreamRecord *r) { return std::max(r->pos, r->last); }
+int32_t bufferExtent(const WriteBufferBlock *block) { return std::max(block->pos, block->last); }
 
 bool seekTo(void *container, uint64_t offset) {
   if (offset > INT32_MAX) return false;
@@ -92,7 +92,7 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
   if (first < 0 || first + sectors - 1 > INT32_MAX / kSectorSize ||
       !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(first + sectors - 1)))
     return 0;
-  if (!writeContainerRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
+  if (!tavio::writeRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
   uint32_t *fat = fatOf(r);
   DirEntry &entry = entryOf(r);
   for (uint32_t j = 0; j < sectors; ++j) {
@@ -103,7 +103,7 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
     } else {
       // The chain's tail is remembered, so appending costs no walk; base becomes 512 times the
       // chain's length before this sector, as a walk from the start would count it.
-      r->base = static_cast<int32_t>(kSectorSize * block->length);
+      block->base = static_cast<int32_t>(kSectorSize * block->length);
       fat[block->tail] = sector;
     }
     fat[sector] = kEndOfChain;
@@ -122,8 +122,7 @@ int64_t containerSector(void *container) {
 }
 
 bool flushContainer(void *container) {
-  const StreamRecord *c = lockRecord(container);
-  if (c->next == -1 && c->callback == nullptr && c->hostStream == nullptr) return true;
+  if (tavio::kindOf(container, false) == tavio::Kind::Memory) return true;
   return FlushTavIO(container) != -1;
 }
 
@@ -139,7 +138,7 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
   uint32_t done = 0;
   while (n > 0) {
     uint32_t chunk;
-    if (static_cast<int32_t>(r->docPos) < r->base) {
+    if (static_cast<int32_t>(r->docPos) < block->base) {
       // The position lies in bytes already placed: change them in the container.
       uint32_t sector;
       if (!placedSector(r, block, r->docPos / kSectorSize, &sector)) break;
@@ -151,33 +150,33 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       flushContainer(container);
       tavSeek(container, noted, TAV_SEEK_START);
       r->docPos += chunk;
-    } else if (r->pos <= 0 && r->last <= 0 && static_cast<int32_t>(r->docPos) == r->base && n >= uint32_t(r->limit)) {
+    } else if (block->pos <= 0 && block->last <= 0 && static_cast<int32_t>(r->docPos) == block->base && n >= uint32_t(block->limit)) {
       // Whole buffers' worth of bytes with the buffer empty: placed straight from the source,
       // with the sectors, the chain and the state that filling the buffer each time would give.
-      chunk = n / static_cast<uint32_t>(r->limit) * static_cast<uint32_t>(r->limit);
+      chunk = n / static_cast<uint32_t>(block->limit) * static_cast<uint32_t>(block->limit);
       if (placeSectors(recordHandle, block, src + done, chunk / kSectorSize) != static_cast<int32_t>(chunk)) return 0;
-      r->base = static_cast<int32_t>(kSectorSize * block->length);
-      r->last = 0;
-      r->pos = 0;
+      block->base = static_cast<int32_t>(kSectorSize * block->length);
+      block->last = 0;
+      block->pos = 0;
       r->docPos += chunk;
     } else {
-      const int32_t i = static_cast<int32_t>(r->docPos) - r->base;
-      if (i < 0 || i >= r->limit) break;  // only after a failed placement: the buffer is not free
-      r->pos = i;
-      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(r->limit - i));
+      const int32_t i = static_cast<int32_t>(r->docPos) - block->base;
+      if (i < 0 || i >= block->limit) break;  // only after a failed placement: the buffer is not free
+      block->pos = i;
+      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(block->limit - i));
       std::memcpy(block->buffer + i, src + done, chunk);
       r->docPos += chunk;
-      r->pos = i + static_cast<int32_t>(chunk);
-      if (r->pos >= r->limit) {
+      block->pos = i + static_cast<int32_t>(chunk);
+      if (block->pos >= block->limit) {
         const int32_t placed = tavDocWriteToFAT(recordHandle);
-        if (placed != r->limit) return 0;
+        if (placed != block->limit) return 0;
       }
     }
     DirEntry &entry = entryOf(r);
     entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
-    r->last = std::max(r->last, r->pos);
+    block->last = std::max(block->last, block->pos);
     r->docSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(r->docSize), static_cast<int32_t>(r->docPos)));
-    r->dirty = 1;
+    block->dirty = 1;
     done += chunk;
     n -= chunk;
   }
@@ -188,15 +187,15 @@ int32_t tavDocWriteToFAT(void *recordHandle) {
   StreamRecord *r = lockRecord(recordHandle);
   WriteBufferBlock *block = writeBlockOf(r);
   if (block == nullptr) return 0;
-  const int32_t extent = bufferExtent(r);
+  const int32_t extent = bufferExtent(block);
   const uint32_t sectors = extent > 0 ? (static_cast<uint32_t>(extent) + kSectorSize - 1) / kSectorSize : 0;
   // The last sector of a placement is padded with the buffer's zero bytes.
   const int32_t placed = placeSectors(recordHandle, block, block->buffer, sectors);
   if (placed != static_cast<int32_t>(sectors * kSectorSize)) return placed;
-  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
-  r->base += static_cast<int32_t>(kSectorSize);
-  r->last = 0;
-  r->pos = 0;
+  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  block->base += static_cast<int32_t>(kSectorSize);
+  block->last = 0;
+  block->pos = 0;
   return placed;
 }
 
@@ -208,7 +207,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   ContainerHeader *header = headerOf(r);
   void *fatHolder = fieldAs<void>(r->fatTable);
   void *miniFatHolder = fieldAs<void>(r->miniFatTable);
-  const int32_t extent = bufferExtent(r);
+  const int32_t extent = bufferExtent(block);
   if (extent <= 0) return 0;  // an empty stream takes no mini sector, nor a mini stream
   // The mini stream is the data of the root, the container's first directory entry.
   auto root = [&]() -> DirEntry & { return directoryOf(r)[0]; };
@@ -295,8 +294,8 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   }
 
   // 3. Empty the buffer, pad the container to a sector boundary and return to its end.
-  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
-  r->pos = 0;
+  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  block->pos = 0;
   const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position >= 0 && position % static_cast<int32_t>(kSectorSize) != 0) {
     static const uint8_t zeros[kSectorSize] = {};
