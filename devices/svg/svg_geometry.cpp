@@ -67,10 +67,15 @@ ConjugateEllipse::Axes ConjugateEllipse::axes() const {
   return {major, minor, angle};
 }
 
-void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end) {
+ArcSpan arcSpan(const ConjugateEllipse &e, Vec start, Vec end) {
   double t0 = e.parameterOf(start);
   double sweep = e.parameterOf(end) - t0;
   while (sweep <= 1e-9) sweep += kTwoPi;  // equal directions: the whole ellipse
+  return {t0, sweep};
+}
+
+void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span) {
+  const double t0 = span.t0, sweep = span.sweep;
   auto axes = e.axes();
   // Rising t turns from A toward B: the positive angular direction when det(A, B) > 0.
   const char *sweepFlag = e.determinant() > 0 ? " 1 " : " 0 ";

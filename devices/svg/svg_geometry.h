@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace img::svg {
+#include "devices/svg/plane.h"
 
-struct Vec {
-  double x = 0, y = 0;
-};
+namespace img::svg {
 
 // The picture's extent as two corners, the first one lower-left. The page is the extent's
 // rectangle seen upright: a first y below the second means y grows upward, so the frame
@@ -50,9 +48,18 @@ struct ConjugateEllipse {
   Axes axes() const;
 };
 
-// Appends the path data of the arc of `e` from the ray `start` to the ray `end` in the
-// direction of rising t (from A toward B), beginning with a move to the arc's start; equal
-// directions give the whole ellipse.
-void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end);
+// The part of `e` from the ray `start` to the ray `end` in the direction of rising t (from A
+// toward B): its first parameter and its sweep, in (0, 2 pi]; equal directions give the whole
+// ellipse.
+struct ArcSpan {
+  double t0, sweep;
+};
+ArcSpan arcSpan(const ConjugateEllipse &e, Vec start, Vec end);
+
+// Appends the path data of that arc, beginning with a move to the arc's start.
+void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span);
+inline void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end) {
+  appendArcPath(out, e, arcSpan(e, start, end));
+}
 
 }  // namespace img::svg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "devices/svg/svg_elements.h"
 
@@ -134,19 +135,14 @@ void Picture::ellipse(Point centre, Point first, Point second) {
 
 void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType) {
   if (e.degenerate()) return;  // no arc to follow
+  const ArcSpan span = arcSpan(e, start, end);
   std::string d;
-  appendArcPath(d, e, start, end);
-  std::string element = "<path";
   if (closeType < 0) {
-    std::string ends;
-    appendLineEnds(ends, nullptr);
-    appendAttribute(element, "d", d);
-    element += " fill=\"none\"";
-    appendStroke(element, attributes_.lineColor, attributes_.lineWidth, attributes_.lineType);
-    element += ends + "/>\n";
-    body_ += element;
+    drawOpenArc(e, span);
     return;
   }
+  appendArcPath(d, e, span);
+  std::string element = "<path";
   if (closeType == 0) {  // a pie: back through the centre
     d += 'L';
     appendNumber(d, e.centre.x);
@@ -156,6 +152,39 @@ void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeTy
   d += 'Z';
   appendAttribute(element, "d", d);
   finishArea(element);
+}
+
+void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
+  // Arrowheads follow the arc as a fine polyline; the arc itself is cut back by the lengths
+  // the heads took, measured along that polyline.
+  constexpr int kSamplesPerTurn = 256;
+  const int count = std::max(16, static_cast<int>(std::ceil(span.sweep / (2 * std::numbers::pi) * kSamplesPerTurn)));
+  std::vector<Vec> samples;
+  std::optional<ArrowedLine> arrowed;
+  if (attributes_.lineStart.kind == kEndArrow || attributes_.lineEnd.kind == kEndArrow) {
+    samples.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 0; i <= count; ++i) samples.push_back(e.at(span.t0 + span.sweep * i / count));
+    arrowed = arrowLineOf(samples);
+  }
+  ArcSpan drawn = span;
+  if (arrowed) {
+    // The parameter at `distance` along the samples from sample `from` stepping by `step`.
+    auto parameterAt = [&](double distance, int from, int step) {
+      double walked = 0;
+      for (int i = from; i + step >= 0 && i + step <= count; i += step) {
+        const double segment = length(samples[static_cast<size_t>(i + step)] - samples[static_cast<size_t>(i)]);
+        if (walked + segment > distance) return (i + step * (distance - walked) / segment) / count;
+        walked += segment;
+      }
+      return static_cast<double>(from) / count;
+    };
+    const double first = parameterAt(arrowed->startCut, 0, 1), last = parameterAt(arrowed->endCut, count, -1);
+    drawn = {span.t0 + span.sweep * first, span.sweep * (last - first)};
+  }
+  std::string d;
+  appendArcPath(d, e, drawn);
+  strokeLine(d);
+  if (arrowed) appendArrowheads(*arrowed);
 }
 
 void Picture::circularArc(Point centre, Point start, Point end, uint32_t radius, int closeType) {

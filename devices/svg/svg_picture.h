@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "devices/svg/arrowheads.h"
 #include "devices/svg/svg_geometry.h"
 #include "devices/svg/svg_markup.h"
 
@@ -126,9 +128,15 @@ class Picture {
   std::string patternTransform() const;
   // Appends an area's paint and its edge, then closes the element.
   void finishArea(std::string &element);
-  std::string arrowMarker(const LineEnd &end, bool atStart, double width);
-  void appendLineEnds(std::string &element, std::vector<Vec> *points);
+  // The line with its arrowheads when an end in force is an arrow.
+  std::optional<ArrowedLine> arrowLineOf(std::span<const Vec> points) const;
+  // Appends the caps and the round end markers of the line ends in force.
+  void appendLineEnds(std::string &element);
+  void appendArrowheads(const ArrowedLine &line);
+  // Draws the path data `d` as a line with the line attributes in force.
+  void strokeLine(std::string_view d);
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
+  void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
 
   std::string name_;
