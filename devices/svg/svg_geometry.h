@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devices/svg/plane.h"
 
@@ -55,6 +56,10 @@ struct ArcSpan {
   double t0, sweep;
 };
 ArcSpan arcSpan(const ConjugateEllipse &e, Vec start, Vec end);
+
+// Points along that arc, in order: `count` + 1 evenly spaced ones and the arc's farthest
+// points along both axes, so that their box is the arc's.
+std::vector<Vec> arcPoints(const ConjugateEllipse &e, ArcSpan span, int count);
 
 // Appends the path data of that arc, beginning with a move to the arc's start.
 void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span);

@@ -100,14 +100,34 @@ void Picture::strokeLine(std::string_view d) {
   body_ += element;
 }
 
+void Picture::extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed) {
+  if (!page_.crop || points.empty()) return;
+  const Attributes &a = attributes_;
+  const double width = lineWidthOf(a.lineWidth);
+  const bool sameEnds = a.lineStart.kind == a.lineEnd.kind;
+  const Cap cap = !sameEnds ? Cap::Butt
+                  : a.lineStart.kind == kEndRound ? Cap::Round
+                  : a.lineStart.kind == kEndProjecting ? Cap::Square
+                                                          : Cap::Butt;
+  drawn_.addStroke(points, false, width, cap, cap == Cap::Round ? Join::Round : Join::Miter);
+  if (!sameEnds && a.lineStart.kind == kEndRound) drawn_.add(points.front(), width / 2);
+  if (!sameEnds && a.lineEnd.kind == kEndRound) drawn_.add(points.back(), width / 2);
+  if (!arrowed) return;
+  for (const auto &head : {arrowed->start, arrowed->end})
+    if (head)
+      for (Vec corner : {head->tip, head->left, head->right}) drawn_.add(corner);
+}
+
 void Picture::polyline(std::span<const Point> points) {
   if (points.empty()) return;
   std::vector<Vec> path = vecs(points);
   const std::optional<ArrowedLine> arrowed = arrowLineOf(path);
+  const std::vector<Vec> &shaft = arrowed ? arrowed->shaft : path;
   std::string d;
-  appendPoints(d, arrowed ? arrowed->shaft : path);
+  appendPoints(d, shaft);
   strokeLine(d);
   if (arrowed) appendArrowheads(*arrowed);
+  extendByLine(shaft, arrowed);
 }
 
 void Picture::polymarker(std::span<const Point> points) {
@@ -162,13 +182,18 @@ void Picture::polymarker(std::span<const Point> points) {
   std::string element = "<path";
   appendAttribute(element, "d", d);
   std::string paint = colorText(color(a.markerColor));
+  const double strokeWidth = markerShapeIsFilled(shape) ? 0 : std::max(hairline(), size / 12);
   if (markerShapeIsFilled(shape)) {
     appendAttribute(element, "fill", paint);
   } else {
     element += " fill=\"none\"";
     appendAttribute(element, "stroke", paint);
-    appendAttribute(element, "stroke-width", std::max(hairline(), size / 12));
+    appendAttribute(element, "stroke-width", strokeWidth);
   }
+  // Every shape lies within half the size of its point (a dot less); its stroke's miters reach
+  // at most 1.2 stroke widths beyond.
+  if (page_.crop)
+    for (Point point : points) drawn_.add(vec(point), std::max(h, hairline()) + 1.2 * strokeWidth);
   element += "/>\n";
   body_ += element;
 }

@@ -186,3 +186,45 @@ TEST(SvgDevice, WritesWhereTheOpenParameterSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings after the device's name lay out the page; a setting the device does not know
+// refuses the open as an unknown device does.
+TEST(SvgDevice, TakesPageSettingsAfterItsName) {
+  img::test::TempDir dir;
+  auto write = [&](const char *device) -> std::string {
+    const std::string out = dir.file("page.svg");
+    std::remove(out.c_str());
+    DriverLibrary library;
+    const DriverHandle driver = library.open();
+    const int16_t status = static_cast<int16_t>(call<DRV_OPEN_WORKSTATION>(&driver, device, out.c_str(), 0, uint64_t{0}, nullptr));
+    if (status != 0) {
+      call<DRV_CLOSE_DRIVER>(&driver);
+      return "status " + std::to_string(status);
+    }
+    sendPicture(&driver);
+    call<DRV_CLOSE_WORKSTATION>(&driver);
+    call<DRV_CLOSE_DRIVER>(&driver);
+    return img::test::readFile(out);
+  };
+  const std::string plain = write("svg");
+  EXPECT_TRUE(has(plain, "viewBox=\"0 0 2000 1000\""));
+  EXPECT_TRUE(has(plain, "<rect width=\"2000\" height=\"1000\" fill=\"#ffffff\"/>"));
+  EXPECT_EQ(write("svg;background=page"), plain);
+  EXPECT_EQ(write("svg;;"), plain);
+
+  const std::string cropped = write("SVG;Crop");
+  EXPECT_FALSE(has(cropped, "viewBox=\"0 0 2000 1000\"")) << cropped;
+  EXPECT_TRUE(has(cropped, "fill=\"#ffffff\"/>"));
+  const std::string both = write("svg;crop;background=none");
+  EXPECT_FALSE(has(both, "fill=\"#ffffff\"")) << both;
+  auto rootOf = [](const std::string &svg) { return svg.substr(0, svg.find('>', svg.find("<svg"))); };
+  EXPECT_EQ(rootOf(both), rootOf(cropped));
+  EXPECT_EQ(write("svg;background=none;crop"), both);
+
+  for (const char *refused : {"svg;cropped", "svg;crop=1", "svg;background", "svg;background=blue", "svgx;crop"})
+    EXPECT_EQ(write(refused), "status " + std::to_string(DRV_STATUS_UNKNOWN_DEVICE)) << refused;
+}
+
+}  // namespace
