@@ -9,13 +9,20 @@
 //   colour channel (anti-aliased edges and patterns finer than a pixel differ that much in
 //   up to 1%);
 // - over blocks of 4 x 4 pixels, averaged, which evens out anti-aliasing and sub-pixel
-//   placement: at most 0.1% of the blocks may differ by more than 40 levels (none do today).
+//   placement: at most 0.1% of the blocks may differ by more than 40 levels (0.02% do at most
+//   today).
 //   A piece drawn elsewhere, or not at all, or text set wider, fails this.
 //
-// Known difference, left out: librsvg 2.54 ignores textLength (the text fitted to a width),
-// which Chromium honours; both render the documents without it. Fonts are pinned: both
-// renderers see only the Liberation and DejaVu faces, with the CSS families the device
-// writes mapped onto them.
+// Known differences:
+// - librsvg 2.54 ignores textLength (text fitted to a width), which Chromium honours: both
+//   render the documents without it (kept, the text example's justified lines fail the block
+//   check).
+// - Chromium puts the baseline of upright text on a whole pixel, librsvg anywhere: letters
+//   stand up to half a pixel apart, which the block averages absorb. A shadow less than two
+//   pixels below its text can vanish under it in Chromium, as the cropped text example shows
+//   at this size; that picture is not among those compared.
+// Fonts are pinned: both renderers see only the Liberation and DejaVu faces, unhinted, with
+// the CSS families the device writes mapped onto them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +32,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/browser_render.h"
 #include "support/process.h"
@@ -97,7 +105,8 @@ double differing(const RenderedSvg &a, const RenderedSvg &b, int side, int level
 
 struct Picture {
   std::string name;
-  bool example;  // examples/NAME.svg; else the sample NAME.GEM converted by gemconv
+  bool example;          // examples/NAME.svg; else the sample NAME.GEM converted by gemconv
+  bool cropped = false;  // converted with --crop --background none (examples/NAME.gem for an example)
 };
 
 class BrowserAgrees : public testing::TestWithParam<Picture> {};
@@ -107,12 +116,16 @@ TEST_P(BrowserAgrees, WithRsvg) {
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
   if (!haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
   TempDir dir;
-  std::string source = std::string(IMG_SOURCE_DIR) + "/examples/" + GetParam().name + ".svg";
-  if (!GetParam().example) {
-    const std::string input = samplesDir() + "/" + GetParam().name + ".GEM";
+  const Picture &picture = GetParam();
+  std::string source = std::string(IMG_SOURCE_DIR) + "/examples/" + picture.name + ".svg";
+  if (!picture.example || picture.cropped) {
+    const std::string input = picture.example ? std::string(IMG_SOURCE_DIR) + "/examples/" + picture.name + ".gem"
+                                              : samplesDir() + "/" + picture.name + ".GEM";
     if (!fs::exists(input)) GTEST_SKIP() << input << " is absent";
-    source = dir.file("sample.svg");
-    const ProcessResult converted = runProcess({GEMCONV_PATH, "-q", input, "-o", source});
+    source = dir.file("converted.svg");
+    std::vector<std::string> command = {GEMCONV_PATH, "-q", input, "-o", source};
+    if (picture.cropped) command.insert(command.end(), {"--crop", "--background", "none"});
+    const ProcessResult converted = runProcess(command);
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
   }
   pinFonts(dir);
@@ -141,13 +154,13 @@ TEST_P(BrowserAgrees, WithRsvg) {
   const double blocks = differing(librsvg, browser, kBlock, kBlockLevels);
   RecordProperty("differing_pixels", std::to_string(pixels));
   RecordProperty("differing_blocks", std::to_string(blocks));
-  std::printf("%s: %.3f%% of the pixels and %.3f%% of the blocks differ\n", GetParam().name.c_str(), 100 * pixels,
-              100 * blocks);
+  std::printf("%s%s: %.3f%% of the pixels and %.3f%% of the blocks differ\n", picture.name.c_str(),
+              picture.cropped ? " (cropped)" : "", 100 * pixels, 100 * blocks);
   EXPECT_LE(pixels, kMaxDifferingPixels) << "compare " << dir.file("rsvg.png") << " with " << dir.file("chromium.png");
   EXPECT_LE(blocks, kMaxDifferingBlocks) << "compare " << dir.file("rsvg.png") << " with " << dir.file("chromium.png");
   if (HasFailure() && std::getenv("IMG_KEEP_RENDERINGS") != nullptr) {  // into the current folder
-    fs::copy_file(dir.file("rsvg.png"), GetParam().name + "-rsvg.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(dir.file("chromium.png"), GetParam().name + "-chromium.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir.file("rsvg.png"), picture.name + "-rsvg.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir.file("chromium.png"), picture.name + "-chromium.png", fs::copy_options::overwrite_existing);
   }
 }
 
@@ -157,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Picture{"BULLETIN", false}, Picture{"DEMO", false}, Picture{"DOCTOR", false},
                     Picture{"ELECTRC4", false}, Picture{"EVENTS", false}, Picture{"FFT", false},
                     Picture{"FIRSTAID", false}, Picture{"FLUSSPL2", false}, Picture{"FLWCHRT2", false},
-                    Picture{"FRUIT", false}, Picture{"PHONE", false}, Picture{"TRACTOR", false}),
-    [](const auto &info) { return info.param.name + (info.param.example ? "_example" : "_sample"); });
+                    Picture{"FRUIT", false}, Picture{"PHONE", false}, Picture{"TRACTOR", false},
+                    Picture{"shapes", true, true}, Picture{"ELECTRC4", false, true}, Picture{"FLWCHRT2", false, true},
+                    Picture{"PHONE", false, true}),
+    [](const auto &info) {
+      return info.param.name + (info.param.example ? "_example" : "_sample") + (info.param.cropped ? "_cropped" : "");
+    });
 
 }  // namespace
