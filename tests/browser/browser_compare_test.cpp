@@ -10,8 +10,7 @@
 //   up to 1%);
 // - over blocks of 4 x 4 pixels, averaged, which evens out anti-aliasing and sub-pixel
 //   placement: at most 0.1% of the blocks may differ by more than 40 levels (0.02% do at most
-//   today).
-//   A piece drawn elsewhere, or not at all, or text set wider, fails this.
+//   today). A piece drawn elsewhere, or not at all, or text set wider, fails this.
 //
 // Known differences:
 // - librsvg 2.54 ignores textLength (text fitted to a width), which Chromium honours: both
