@@ -279,6 +279,14 @@ TEST(SvgPicture, DrawsLinesWithTheirTypeWidthAndEnds) {
       << doc;
   EXPECT_FALSE(has(doc, "<marker"));
 
+  // An open arc: the head on its end point, pointing along it; the arc cut back by 6 along it.
+  a.lineStart = {};
+  p.circularArc({0, 0}, {1000, 0}, {0, 1000}, 100, -1);
+  doc = p.document();
+  EXPECT_TRUE(has(doc, "<path d=\"M100 0A100 100 0 0 1 6 99.82\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"4\"/>\n"
+                       "<path d=\"M0 100L11.81 93.63L12.18 105.62z\" fill=\"#ff0000\"/>"))
+      << doc;
+
   // Different ends: a butt line with a round marker at the round end.
   a.lineStart = {kEndRound};
   a.lineEnd = {kEndSquare};

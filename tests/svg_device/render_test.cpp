@@ -181,66 +181,72 @@ TEST(SvgRender, DrawsArrowTipsOnTheLinesEndPoints) {
 
 TEST(SvgRender, ExtremeValuesStillGiveAWellFormedDocument) {
   if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
-  Picture p;
-  p.setName(std::string("\x01<&>\"\xff", 7));
-  p.setExtent({-32768, 32767}, {32767, -32768});
-  p.setScaling(1, 1e-300);  // too small to give a size: user units
-  p.setFontList({"", ":", "Swiss:\"quoted\" 'name'", std::string(300, 'x')});
-  Attributes &a = p.attributes();
-  std::string every;
-  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
-  const Point far[] = {{-32768, -32768}, {32767, 32767}, {-32768, 32767}};
-  for (int font = -1; font <= 5; ++font) {
-    a.textFont = font;
-    a.characterHeight = font * 10000;
-    a.up = {-32768, font};
-    a.base = {font, 32767};
-    a.horizontalAlignment = font;
-    a.verticalAlignment = -font;
-    a.underline = {font % 2 == 0, font};
-    a.outline = {font % 3 == 0, 70000};
-    a.shadow = {true, -1};
-    a.shadowOffset = {-32768, 32767};
-    p.text(far[0], every);
-    p.restrictedText(far[1], far[2], every);
-  }
-  for (int style = -1; style <= 5; ++style) {
-    a.interiorStyle = style;
-    a.patternIndex = style * 30000;
-    a.hatchIndex = -style * 7;
-    a.edgeVisible = style % 2;
-    a.edgeWidth = 32767;
-    a.lineWidth = -32768;
-    a.lineType = style * 1000;
-    a.lineStart = {kEndArrow, std::numeric_limits<double>::quiet_NaN(), -1};
-    a.lineEnd = {kEndArrow, 1e300, 0};
-    a.markerType = style * 5;
-    a.markerSize = 32767;
-    p.polyline(far);
-    p.polygon(far);
-    p.polymarker(far);
+  for (const bool crop : {false, true}) {  // the page as it is, and cropped to what is drawn
+    SCOPED_TRACE(crop ? "cropped" : "whole page");
+    Picture p;
+    p.setPage({.crop = crop, .background = !crop});
+    p.setName(std::string("\x01<&>\"\xff", 7));
+    p.setExtent({-32768, 32767}, {32767, -32768});
+    p.setScaling(1, 1e-300);  // too small to give a size: user units
+    p.setFontList({"", ":", "Swiss:\"quoted\" 'name'", std::string(300, 'x')});
+    Attributes &a = p.attributes();
+    std::string every;
+    for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+    const Point far[] = {{-32768, -32768}, {32767, 32767}, {-32768, 32767}};
+    for (int font = -1; font <= 5; ++font) {
+      a.textFont = font;
+      a.characterHeight = font * 10000;
+      a.up = {-32768, font};
+      a.base = {font, 32767};
+      a.horizontalAlignment = font;
+      a.verticalAlignment = -font;
+      a.underline = {font % 2 == 0, font};
+      a.outline = {font % 3 == 0, 70000};
+      a.shadow = {true, -1};
+      a.shadowOffset = {-32768, 32767};
+      p.text(far[0], every);
+      p.restrictedText(far[1], far[2], every);
+    }
+    for (int style = -1; style <= 5; ++style) {
+      a.interiorStyle = style;
+      a.patternIndex = style * 30000;
+      a.hatchIndex = -style * 7;
+      a.edgeVisible = style % 2;
+      a.edgeWidth = 32767;
+      a.lineWidth = -32768;
+      a.lineType = style * 1000;
+      a.lineStart = {kEndArrow, std::numeric_limits<double>::quiet_NaN(), -1};
+      a.lineEnd = {kEndArrow, 1e300, 0};
+      a.markerType = style * 5;
+      a.markerSize = 32767;
+      p.polyline(far);
+      p.polygon(far);
+      p.polymarker(far);
+      p.rectangle(far[0], far[1]);
+      p.circle(far[0], 0xFFFFFFFFu);
+      p.circle(far[1], 0);
+      p.circularArc(far[0], {0, 0}, {0, 0}, 0xFFFFFFFFu, style);
+      p.ellipse(far[0], far[0], far[0]);
+      p.ellipticalArc(far[2], far[0], far[1], far[1], far[0], -1);
+      p.roundedRectangle(far[0], far[1], {-32768, -32768});
+    }
+    const uint8_t big[256 * 32] = {0xA5};
+    p.setPattern(99, 256, 256, big);
+    a.interiorStyle = kPattern;
+    a.patternIndex = 99;
     p.rectangle(far[0], far[1]);
-    p.circle(far[0], 0xFFFFFFFFu);
-    p.circle(far[1], 0);
-    p.circularArc(far[0], {0, 0}, {0, 0}, 0xFFFFFFFFu, style);
-    p.ellipse(far[0], far[0], far[0]);
-    p.ellipticalArc(far[2], far[0], far[1], far[1], far[0], -1);
-    p.roundedRectangle(far[0], far[1], {-32768, -32768});
-  }
-  const uint8_t big[256 * 32] = {0xA5};
-  p.setPattern(99, 256, 256, big);
-  a.interiorStyle = kPattern;
-  a.patternIndex = 99;
-  p.rectangle(far[0], far[1]);
 
-  test::TempDir dir;
-  std::string document = p.document();
-  test::writeFile(dir.file("extreme.svg"), document);
-  test::RenderedSvg png = test::renderSvg(dir.file("extreme.svg"), dir.file("extreme.png"), 400);
-  EXPECT_TRUE(png.rendered) << png.error;
-  EXPECT_EQ(document.find("nan"), std::string::npos);
-  EXPECT_EQ(document.find("inf"), std::string::npos);
-  EXPECT_NE(document.find("width=\"65535\" height=\"65535\""), std::string::npos) << "no size of 0 mm";
+    test::TempDir dir;
+    std::string document = p.document();
+    test::writeFile(dir.file("extreme.svg"), document);
+    test::RenderedSvg png = test::renderSvg(dir.file("extreme.svg"), dir.file("extreme.png"), 400);
+    EXPECT_TRUE(png.rendered) << png.error;
+    EXPECT_EQ(document.find("nan"), std::string::npos);
+    EXPECT_EQ(document.find("inf"), std::string::npos);
+    if (!crop) {
+      EXPECT_NE(document.find("width=\"65535\" height=\"65535\""), std::string::npos) << "no size of 0 mm";
+    }
+  }
 }
 
 }  // namespace
