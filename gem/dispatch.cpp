@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gem/driver_ops.h"
+#include "gem/primitives.h"
 #include "gem/reports.h"
 #include "gem/stream_moves.h"
 #include "im_gem2/gem.h"
@@ -39,36 +40,41 @@ Outcome endsOnFailure(int result) { return result != 0 ? endWith(result) : kGoOn
 // Escape 99, by the first byte of its first integer.
 struct GroupEntry {
   uint8_t code;
-  void (*action)(Record &, GemState *);
+  void (*action)(Record &);
 };
 constexpr std::array<GroupEntry, 5> kGroupEscapes = {{
-    {10, [](Record &r, GemState *) { raw(r, 2); }},
-    {49,  // edges off
-     [](Record &, GemState *s) {
-       s->edgeVisible = 0;
-       send<DRV_EDGE_VISIBILITY>(s, 0);
+    {10, [](Record &r) { raw(r, 2); }},
+    {49,  // edges off; inside a group, its object has no outline
+     [](Record &r) {
+       r.state->edgeVisible = 0;
+       send<DRV_EDGE_VISIBILITY>(r.state, 0);
+       if (r.group->open) r.group->withoutOutline = true;
      }},
-    {50, [](Record &, GemState *s) { s->drawMode = GEM_DRAW; }},
+    {50, [](Record &r) { r.state->drawMode = GEM_DRAW; }},
     {80,  // the fill attributes again, then capture the next area element
-     [](Record &, GemState *s) {
+     [](Record &r) {
+       GemState *s = r.state;
        set_fill_color(s, s->fillColorRaw);
        set_fill_style(s, s->fillStyle);
        set_fill_index(s, s->fillIndex);
        s->roundRectOutline = 1;
        s->drawMode = GEM_DRAW_CAPTURE;
+       *r.group = ObjectGroup{true, false};
      }},
-    {81,  // draw the captured element
-     [](Record &, GemState *s) {
+    {81,  // draw the captured element: with its outline unless the group's mark says none
+     [](Record &r) {
+       GemState *s = r.state;
        s->drawMode = GEM_DRAW;
-       DrawElement(s);
+       drawCapturedElement(s, !r.group->withoutOutline);
        s->roundRectOutline = 0;
+       *r.group = ObjectGroup{};
      }},
 }};
 
 Outcome groupEscape(Record &r) {
   const uint8_t code = raw(r, 2)[0];
   for (const GroupEntry &e : kGroupEscapes)
-    if (e.code == code) e.action(r, r.state);
+    if (e.code == code) e.action(r);
   return kGoOn;  // any other code: nothing more
 }
 

@@ -26,10 +26,18 @@ inline int32_t recordDataLength(const RecordHead &head) {
 // Bytes of the record head: the opcode word, the two counts and the sub-function.
 constexpr int32_t kRecordHeadBytes = 8;
 
+// The object group that escape 99/80 opens and escape 99/81 closes, and whether escape 99/49
+// marked the group's object as one drawn without outline.
+struct ObjectGroup {
+  bool open = false;
+  bool withoutOutline = false;
+};
+
 struct Record {
   GemState *state;
   uint8_t *buffer;  // GEM_RECORD_BUFFER_SIZE bytes for the raw parameters
   RecordHead head;
+  ObjectGroup *group;
 };
 
 // What a record leaves the loop with.

@@ -103,20 +103,33 @@ int dataEnded(GemState *state, bool streamError) {
   return r;
 }
 
-// Places the stream at the record's declared end when that lies within the data, so that a
-// record whose parameters its handler did not read (or read too many of) leaves the next
-// record intact. Returns where the stream stands: where the next record starts.
-int32_t resynchronise(void *stream, int32_t recordStart, const RecordHead &head) {
+// Where the record loop stands after a record, and whether that record was the last one.
+struct NextRecord {
+  int32_t start;  // where the next record starts, or -1 when the stream cannot tell
+  bool cut;       // the record's declared end lies beyond the data: it was the last one read
+};
+
+// Places the stream at the record's declared end, so that a record whose parameters its
+// handler did not read (or read too many of) leaves the next record intact. A record whose
+// declared end lies beyond the data is cut by the end of the data: nothing after it is a
+// record, so the stream is placed at the end of the data, for every kind of stream alike.
+NextRecord resynchronise(void *stream, int32_t recordStart, const RecordHead &head, int32_t dataEnd) {
   const int32_t position = streamPosition(stream);
-  if (recordStart < 0) return position;
+  if (recordStart < 0) return {position, false};
   const int64_t end = int64_t{recordStart} + kRecordHeadBytes + recordDataLength(head);
-  if (position == end || !moveStreamTo(stream, end)) return position;
-  return static_cast<int32_t>(end);
+  if (dataEnd >= 0 && end > dataEnd) {
+    if (position != dataEnd) moveStreamTo(stream, dataEnd);
+    return {dataEnd, true};
+  }
+  if (position == end || !moveStreamTo(stream, end)) return {position, false};
+  return {static_cast<int32_t>(end), false};
 }
 
 int recordLoop(GemState *state, uint8_t *buffer) {
   void *stream = state->stream;
   int32_t recordStart = streamPosition(stream);
+  const int32_t dataEnd = measuredDataEnd(stream);
+  ObjectGroup group;
   for (;;) {
     const int32_t got = tavRead(stream, buffer, 1);
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
@@ -127,7 +140,7 @@ int recordLoop(GemState *state, uint8_t *buffer) {
       return runEndsAfterRecord(state, result) ? result : 0;
     }
 
-    Record record{state, buffer, {}};
+    Record record{state, buffer, {}, &group};
     const int32_t head = tavReadStruct(stream, "C3S", &record.head, 1);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
@@ -138,8 +151,11 @@ int recordLoop(GemState *state, uint8_t *buffer) {
       reportError(state->instance, kCannotRead);
       return kCannotRead;
     }
-    recordStart = resynchronise(stream, recordStart, record.head);
+    const NextRecord next = resynchronise(stream, recordStart, record.head, dataEnd);
+    recordStart = next.start;
     if (runEndsAfterRecord(state, result)) return result;
+    // A cut record was the last: the run ends as at the end of the data.
+    if (next.cut) return dataEnded(state, false);
   }
 }
 

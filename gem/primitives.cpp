@@ -8,6 +8,7 @@
 #include "gem/body_values.h"
 #include "gem/driver_ops.h"
 #include "gem/geometry.h"
+#include "gem/primitives.h"
 #include "gem/reports.h"
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
@@ -35,7 +36,8 @@ enum ElementCode : uint16_t {
   kRoundedRectangleElement = 99,
 };
 
-constexpr int32_t kRoundedWithEdges = 2;
+constexpr int32_t kRoundedWithEdges = 2;  // GDP 8: edges forced visible while drawing
+constexpr int32_t kRoundedFilled = 1;     // GDP 9
 constexpr int32_t kPieClose = 0;  // close type of a pie
 
 // Reads `count` vertices into point records. Fails (14, reported) at the first vertex that
@@ -250,7 +252,14 @@ int Gem_RoundedRect(GemState *state, int32_t source, int32_t kind) {
 }
 
 int DrawElement(GemState *state) {
-  send<DRV_EDGE_VISIBILITY>(state, 1);
+  drawCapturedElement(state, true);
+  return 0;
+}
+
+}  // extern "C"
+
+void img::gem::drawCapturedElement(GemState *state, bool withEdges) {
+  send<DRV_EDGE_VISIBILITY>(state, withEdges ? 1 : 0);
   switch (state->pendingKind) {
     case kArc:
     case kPie:
@@ -269,14 +278,13 @@ int DrawElement(GemState *state) {
     case kEllipseElement:
       Gem_Ellipse(state, GEM_SOURCE_CAPTURED);
       break;
-    case kRoundedRectangleElement:
-      Gem_RoundedRect(state, GEM_SOURCE_CAPTURED, state->roundRectOutline != 0 ? kRoundedWithEdges : 1);
+    case kRoundedRectangleElement: {
+      const bool outlined = withEdges && state->roundRectOutline != 0;
+      Gem_RoundedRect(state, GEM_SOURCE_CAPTURED, outlined ? kRoundedWithEdges : kRoundedFilled);
       break;
+    }
     default:
       break;
   }
   send<DRV_EDGE_VISIBILITY>(state, int32_t{state->edgeVisible});
-  return 0;
 }
-
-}  // extern "C"

@@ -137,6 +137,52 @@ TEST(Records, DataEndingInsideARecordEndsLikeDataWithoutAnEndRecord) {
   }
 }
 
+TEST(Records, ARecordCutByTheEndOfTheDataIsTheLastOneRead) {
+  // A line colour that declares 20 integers of which 7 words are there. Read as records, the
+  // six words after its colour would be a polyline of one vertex (1, 2).
+  const std::string cut = GemFile().record(6, {{7, 8}}).recordWithCounts(17, 0, 20, 0, {2, 6, 1, 0, 0, 1, 2}).bytes();
+  // The same bytes without what follows the part of the record its handler read.
+  const std::string without = cut.substr(0, cut.size() - 12);
+  for (InputSource source : kEverySource) {
+    ImportOptions options;
+    options.source = source;
+    const ImportRun run = runImport(cut, options);
+    EXPECT_EQ(run.result, 0) << sourceName(source);
+    EXPECT_THAT(run.body(), ElementsAre("polyline 1 (7,8)", "lineColor 2", "edgeColor 2")) << sourceName(source);
+    EXPECT_THAT(run.errors(), ElementsAre(14)) << sourceName(source);  // the data has ended
+    const ImportRun shorter = runImport(without, options);
+    EXPECT_EQ(run.lines, shorter.lines) << sourceName(source);
+    EXPECT_EQ(run.errors(), shorter.errors()) << sourceName(source);
+    // The last progress report is that of the end of the data.
+    std::vector<StatusCall> progress;
+    for (const auto &call : run.status)
+      if (call.kind == 0 && call.code == 0) progress.push_back(call);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().a, 100) << sourceName(source);
+  }
+}
+
+TEST(Records, AFailureOfACutRecordsOwnHandlerEndsTheRunWithItsResult) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int result;
+    std::vector<int32_t> errors;
+  } cases[] = {
+      {"skip", GemFile().recordWithCounts(5, 0, 6, 25, {1, 2}).bytes(), 1, {}},
+      {"move", GemFile().recordWithCounts(112, 0, 6, 0, {1, 2}).bytes(), 14, {14}},
+      {"vertex list", GemFile().recordWithCounts(9, 4, 0, 0, {1, 2, 3}).bytes(), 14, {14}},
+  };
+  for (const Case &c : cases)
+    for (InputSource source : kEverySource) {
+      ImportOptions options;
+      options.source = source;
+      const ImportRun run = runImport(c.bytes, options);
+      EXPECT_EQ(run.result, c.result) << c.name << ", " << sourceName(source);
+      EXPECT_EQ(run.errors(), c.errors) << c.name << ", " << sourceName(source);
+    }
+}
+
 TEST(Records, ACutVertexListEndsTheRunWith14) {
   const ImportRun run = runImport(GemFile().recordWithCounts(6, 3, 0, 0, {1, 2, 3, 4}).bytes());
   EXPECT_EQ(run.result, 14);
