@@ -1,10 +1,17 @@
 // The record loop: dispatch on the opcode's low byte, escapes, GDP numbers, skips, the
 // resynchronisation after every record, and the ends of the data.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "gem/import_harness.h"
 #include "support/gem_builder.h"
+#include "support/temp_dir.h"
 
 namespace img::test {
 namespace {
@@ -197,6 +204,39 @@ TEST(Records, NegativeCountsEndTheRunWith1281Unreported) {
     EXPECT_THAT(run.errors(), IsEmpty()) << opcode;
     EXPECT_THAT(run.body(), IsEmpty()) << opcode;
   }
+}
+
+TEST(Records, TheRecordDumpNamesEveryRecordTheLoopReads) {
+  const std::string bytes = GemFile()
+                                .record(6, {{1, 2}})
+                                .record(11, {{0, 0}, {1, 1}}, {}, 5)
+                                .record(5, {}, {80}, 99)
+                                .record(10)
+                                .end()
+                                .bytes();
+  ASSERT_EQ(setenv("IMG_GEM_RECORD_DUMP", "1", 1), 0);
+  const std::string dump = harnessFolder() + "/dump.txt";
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, STDERR_FILENO);
+  const ImportRun run = runImport(bytes);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(file);
+  unsetenv("IMG_GEM_RECORD_DUMP");
+  EXPECT_EQ(run.result, -24);
+  std::vector<std::string> lines;
+  std::istringstream text(readFile(dump));
+  for (std::string line; std::getline(text, line);)
+    if (line.starts_with("gem record")) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre("gem record at 30: polyline (opcode 6), vertices 1, integers 0, sub-function 0",
+                                 "gem record at 42: generalized drawing primitive (opcode 11), vertices 2, integers 0, "
+                                 "sub-function 5 (ellipse)",
+                                 "gem record at 58: escape (opcode 5), vertices 0, integers 1, sub-function 99 "
+                                 "(object group)",
+                                 "gem record at 68: unknown record (opcode 10), vertices 0, integers 0, sub-function 0"));
 }
 
 TEST(Records, EveryRecordReportsProgressOnce) {
