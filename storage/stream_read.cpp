@@ -39,7 +39,9 @@ bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count)
 
 constexpr uint32_t kAheadSectors = 128;   // read-ahead for small calls: 64 KB
 constexpr uint32_t kMaxRunSectors = 2048;  // one direct read moves at most 1 MB
-constexpr uint32_t kDirectReadBytes = 4096;  // calls of this size or more read straight into place
+// Calls of the read-ahead's size or more read straight into place; smaller ones are served
+// from the read-ahead, which costs one file read per 64 KB instead of one per call.
+constexpr uint32_t kDirectReadBytes = kAheadSectors * kSectorSize;
 
 // The sector at chain position `index`, from the last run found or through the walker.
 bool streamSector(ReadState &state, uint32_t index, uint32_t *sector) {
@@ -61,7 +63,7 @@ uint32_t findRun(ReadState &state, uint32_t index, uint32_t first, uint32_t limi
   return length;
 }
 
-// Reads a FAT stream's bytes through the record's file: calls of 4 KB or more straight into
+// Reads a FAT stream's bytes through the record's file: calls of 64 KB or more straight into
 // place a run of consecutive sectors at a time, smaller calls from a 64 KB read-ahead.
 int32_t readFatStreamDirect(void *recordHandle, StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
   const uint32_t streamSectors = static_cast<uint32_t>((uint64_t{r->docSize} + kSectorSize - 1) / kSectorSize);

@@ -84,8 +84,9 @@ bool readAt(void *stream, uint64_t offset, void *destination, size_t count) {
 bool writeRun(void *stream, const void *source, size_t count) {
   if (count == 0) return true;
   StreamRecord &c = *recordOf(stream);
-  if (kindOfRecord(c, false) != Kind::File || count < TAV_BUFFER_SIZE) {
-    // Short runs and other streams: through tavWrite, in pieces it can count.
+  const bool fitsInBuffer = c.pos >= 0 && int64_t{c.limit} - c.pos + 1 >= static_cast<int64_t>(count);
+  if (kindOfRecord(c, false) != Kind::File || fitsInBuffer) {
+    // Runs the buffer takes whole, and other streams: through tavWrite, in pieces it can count.
     const auto *bytes = static_cast<const uint8_t *>(source);
     for (size_t done = 0; done < count;) {
       const auto piece = static_cast<int32_t>(std::min<size_t>(count - done, 1u << 30));
@@ -94,12 +95,14 @@ bool writeRun(void *stream, const void *source, size_t count) {
     }
     return true;
   }
-  // The bytes the buffer holds before the position go out with the run in one write, which
-  // ends at a page boundary; the rest of the run stays in the buffer for the next write. The
+  // A run the buffer cannot take whole: the bytes the buffer holds before the position go out
+  // with the run in one write (no seek, no flush of the buffer alone), which ends at a page
+  // boundary; the rest of the run stays in the buffer for the next write. The
   // file then receives whole pages, and the buffer is as tavWrite would leave it.
   const bool appending = c.dirty != 0 && c.pos == c.last + 1;
+  const int64_t position = int64_t{c.base} + c.pos;  // taken first: a flush moves base and pos
   if (!appending && FlushTavIO(stream) == -1) return false;
-  const int64_t start = appending ? int64_t{c.base} : int64_t{c.base} + c.pos;
+  const int64_t start = appending ? int64_t{c.base} : position;
   const size_t held = appending ? static_cast<size_t>(c.last + 1) : 0;
   const int64_t end = start + static_cast<int64_t>(held + count);
   if (start < 0 || end > INT32_MAX) return false;

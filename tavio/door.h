@@ -28,8 +28,9 @@ int64_t dataEnd(void *stream, bool consultDocMode);
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count);
 
 // Writes `count` bytes at the stream's position, which moves past them. A positionable file
-// takes a long run in one call, together with the bytes its buffer still holds; other streams
-// take the bytes through tavWrite. False unless all were written.
+// takes a run its buffer has no room for in one call, together with the bytes its buffer
+// still holds; other streams, and runs the buffer takes whole, go through tavWrite. False
+// unless all were written.
 bool writeRun(void *stream, const void *source, size_t count);
 
 // An empty buffer at offset 0, as a record that has read nothing (the block stays).

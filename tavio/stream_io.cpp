@@ -81,16 +81,29 @@ int32_t seekInBuffer(StreamRecord &r, int64_t target) {
   return static_cast<int32_t>(target);
 }
 
-// A file opened for reading, positioned within its noted length: a target outside the
-// buffered bytes empties the buffer there and leaves the reading to the next fill, so a
-// seek that nothing reads after (to learn the length, or past the data) costs no I/O.
+// A file that can be positioned, at a target outside the buffered bytes: the buffer empties
+// there and leaves the reading to the next fill, so a seek that nothing reads after (to learn
+// the length, or past the data) costs no I/O, and bytes written after it are written back
+// alone (a flush writes exactly the bytes from base to last).
 int32_t seekForReading(StreamRecord &r, int32_t target) {
   if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
   r.base = target;
   r.next = target;
   r.pos = 0;
   r.last = -1;
+  r.limit = kBufferLastIndex;
   return target;
+}
+
+// A writable file that can be positioned: its unwritten bytes go out first (a failure is
+// noted, and those bytes are dropped as a fill would drop them), then the buffer empties at
+// the target.
+int32_t seekForWriting(void *stream, StreamRecord &r, int64_t target) {
+  if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
+  r.dirty = 0;
+  r.pos = 0;
+  r.last = -1;
+  return seekForReading(r, static_cast<int32_t>(target));
 }
 
 // Seeking in a file or memory stream's buffer, refilling a file's buffer when the target is
@@ -105,6 +118,16 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       // checked against: a target among the buffered bytes is found without asking the file.
       const int64_t fromEnd = int64_t{offset} + r.length;
       if (fromEnd >= 0 && fromEnd <= r.length) return seekForReading(r, fromEnd);
+    } else if (!memory && !isSequentialFile(r)) {
+      // A writable file ends where the file says once its unwritten bytes are in it.
+      if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
+      const int64_t end = fileLength(r.file);
+      target = end + offset;
+      if (end < 0 || target < 0 || target > INT32_MAX) {
+        r.error = -1;
+        return -1;
+      }
+      return seekForWriting(stream, r, target);
     } else if (memory) {
       // The block ends where the data ends; a target before the start or past 2 GiB would
       // put the position outside any block.
@@ -133,6 +156,7 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
     }
     if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
     if (!isWritable(r) && !isSequentialFile(r)) return seekForReading(r, static_cast<int32_t>(target));
+    if (!isSequentialFile(r)) return seekForWriting(stream, r, target);
   } else {
     r.error = -1;
     return -1;
