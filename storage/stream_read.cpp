@@ -29,12 +29,13 @@ ReadState *readStateOf(const StreamRecord *r) {
   return block->read;
 }
 
-// Reads `count` bytes at file offset `offset` of the container into `destination`.
+// Reads `count` bytes at file offset `offset` of the container into `destination`, through
+// the record's own buffer.
 bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count) {
   if (offset > INT32_MAX) return false;
   const auto at = static_cast<int32_t>(offset);
-  if (tavSeek(record, at, TAV_SEEK_START) != at) return false;
-  return tavRead(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
+  if (tavio::seekData(record, at, TAV_SEEK_START) != at) return false;
+  return tavio::readData(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
 constexpr uint32_t kAheadSectors = 128;   // read-ahead for small calls: 64 KB
@@ -117,7 +118,7 @@ const std::vector<uint32_t> *miniStreamSectors(const StreamRecord *r, const uint
   return block->miniStreamSectors;
 }
 
-// The read proper; docMode is clear while it runs. Returns the bytes read or -1.
+// The read proper. Returns the bytes read or -1.
 int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, ReadState &state) {
   StreamRecord *r = lockRecord(recordHandle);
   const ContainerHeader *header = headerOf(r);
@@ -190,7 +191,6 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   if (static_cast<int32_t>(r->docSize) < 0) return -1;
   // A stream being written keeps its latest bytes in its buffer: reading it is refused.
   if (r->writeBuffer != nullptr || r->header == nullptr) return -1;
-  r->docMode = 0;  // the record's own seeks and reads below reach the container
   int32_t result = -1;
   try {
     if (ReadState *kept = readStateOf(r)) {
@@ -202,7 +202,6 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   } catch (const std::bad_alloc &) {
     result = -1;  // no memory for the walk's marks
   }
-  r->docMode = 1;
   return result;
 }
 

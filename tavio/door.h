@@ -23,6 +23,12 @@ Kind kindOf(void *stream, bool consultDocMode);
 // when the stream does not know (procedures, pipes).
 int64_t dataEnd(void *stream, bool consultDocMode);
 
+// Reads and seeks of the stream's own file or memory block, exactly as tavRead and tavSeek
+// make them for a record without docMode: the compound layer reads the container under a
+// record it serves through these, and docMode stays set.
+int32_t readData(void *stream, void *destination, int32_t count);
+int32_t seekData(void *stream, int32_t offset, uint32_t whence);
+
 // Reads `count` bytes at offset `offset` of a positionable file, on its descriptor (the
 // buffer keeps mirroring the file); false for other kinds or unless all came.
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count);

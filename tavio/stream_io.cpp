@@ -7,6 +7,7 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
 #include "tavio/doc_hooks.h"
+#include "tavio/door.h"
 #include "tavio/stream_record.h"
 
 using namespace tavio;
@@ -178,11 +179,15 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
 
 }  // namespace
 
-int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
+namespace {
+
+// tavRead's full path; `consultDocMode` false reads a record with docMode set as its own file
+// or memory block.
+int32_t readByKind(void *stream, void *destination, int32_t count, bool consultDocMode) {
   if (stream == nullptr) return 0;
   if (count < 0) return -1;
   StreamRecord &r = *recordOf(stream);
-  switch (kindOf(r, true)) {
+  switch (kindOf(r, consultDocMode)) {
     case StreamKind::Callback:
       return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_READ, destination, static_cast<uint32_t>(count)));
     case StreamKind::HostObject: {
@@ -200,6 +205,43 @@ int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
   if (count == 0) return 0;
   return bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
 }
+
+// tavSeek, with docMode consulted or not as for readByKind.
+int32_t seekByKind(void *stream, int32_t offset, uint32_t whence, bool consultDocMode) {
+  if (stream == nullptr) return -1;
+  StreamRecord &r = *recordOf(stream);
+  switch (kindOf(r, consultDocMode)) {
+    case StreamKind::Callback: {
+      int32_t cell = offset;
+      return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_SEEK, &cell, whence));
+    }
+    case StreamKind::HostObject: {
+      HostStreamObject *object = hostObject(r);
+      object->seek(object, whence & 0xFFFFu, offset);
+      uint32_t position = 0;
+      object->tell(object, &position);
+      return static_cast<int32_t>(position);
+    }
+    case StreamKind::Document:
+      return docSeek(stream, offset, static_cast<int32_t>(whence));
+    case StreamKind::Memory:
+    case StreamKind::File:
+      break;
+  }
+  return bufferedSeek(stream, r, offset, whence);
+}
+
+}  // namespace
+
+int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
+  return readByKind(stream, destination, count, true);
+}
+
+int32_t tavio::readData(void *stream, void *destination, int32_t count) {
+  return readByKind(stream, destination, count, false);
+}
+
+int32_t tavio::seekData(void *stream, int32_t offset, uint32_t whence) { return seekByKind(stream, offset, whence, false); }
 
 int32_t tavio::writeThroughKind(void *stream, const void *source, int32_t count) {
   if (stream == nullptr) return 0;
@@ -233,29 +275,7 @@ int32_t tavRead(void *stream, void *destination, int32_t count) { return readByt
 
 int32_t tavWrite(void *stream, const void *source, int32_t count) { return writeBytes(stream, source, count); }
 
-int32_t tavSeek(void *stream, int32_t offset, uint32_t whence) {
-  if (stream == nullptr) return -1;
-  StreamRecord &r = *recordOf(stream);
-  switch (kindOf(r, true)) {
-    case StreamKind::Callback: {
-      int32_t cell = offset;
-      return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_SEEK, &cell, whence));
-    }
-    case StreamKind::HostObject: {
-      HostStreamObject *object = hostObject(r);
-      object->seek(object, whence & 0xFFFFu, offset);
-      uint32_t position = 0;
-      object->tell(object, &position);
-      return static_cast<int32_t>(position);
-    }
-    case StreamKind::Document:
-      return docSeek(stream, offset, static_cast<int32_t>(whence));
-    case StreamKind::Memory:
-    case StreamKind::File:
-      break;
-  }
-  return bufferedSeek(stream, r, offset, whence);
-}
+int32_t tavSeek(void *stream, int32_t offset, uint32_t whence) { return seekByKind(stream, offset, whence, true); }
 
 int32_t tavClose(void *stream) {
   if (stream == nullptr) return -1;

@@ -89,13 +89,15 @@ int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
 // tavRead: a few bytes already in the buffer cost a short copy and no call.
 inline int32_t readBytes(void *stream, void *destination, int32_t count) {
-  if (count == 1 && stream != nullptr) {  // the commonest call: one byte, checked first
-    StreamRecord &r = *recordOf(stream);
-    const int32_t pos = r.pos;
-    if (pos <= r.last && isBuffered(r, true)) {
-      *static_cast<unsigned char *>(destination) = bufferBytes(r)[pos];
-      r.pos = pos + 1;
-      return 1;
+  if (count == 1) {  // the commonest call: one byte, checked first
+    if (stream != nullptr) [[likely]] {
+      StreamRecord &r = *recordOf(stream);
+      const int32_t pos = r.pos;
+      if (pos <= r.last && isBuffered(r, true)) [[likely]] {
+        *static_cast<unsigned char *>(destination) = bufferBytes(r)[pos];
+        r.pos = pos + 1;
+        return 1;
+      }
     }
   } else if (stream != nullptr && count > 0 && count <= kInlineBytes) {
     StreamRecord &r = *recordOf(stream);
