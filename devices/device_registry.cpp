@@ -1,9 +1,8 @@
-// The devices of the driver, by the name openWorkstation receives.
+#include "devices/device_registry.h"
+
 #include <string_view>
 
-#include "devices/device.h"
 #include "devices/svg/svg_device.h"
-#include "devices/trace_device.h"
 
 namespace img::devices {
 
@@ -11,17 +10,21 @@ namespace {
 
 struct DeviceKind {
   std::string_view name;
-  std::unique_ptr<Device> (*make)(const PictureState &state);
+  std::unique_ptr<Device> (*make)(const PictureState &state, TraceDevice &earlierCalls);
 };
 
 template <typename D>
-std::unique_ptr<Device> make(const PictureState &state) {
+std::unique_ptr<Device> make(const PictureState &state, TraceDevice &) {
   return std::make_unique<D>(state);
+}
+
+std::unique_ptr<Device> makeTrace(const PictureState &state, TraceDevice &earlierCalls) {
+  return std::make_unique<TraceDevice>(state, &earlierCalls);
 }
 
 // A new device is a Device subclass and one row here.
 constexpr DeviceKind kDevices[] = {
-    {"trace", make<TraceDevice>},
+    {"trace", makeTrace},
     {"svg", make<SvgDevice>},
 };
 
@@ -36,10 +39,11 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state) {
+std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state,
+                                   TraceDevice &earlierCalls) {
   if (name == nullptr) return nullptr;
   for (const auto &kind : kDevices)
-    if (equalIgnoringCase(kind.name, name)) return kind.make(state);
+    if (equalIgnoringCase(kind.name, name)) return kind.make(state, earlierCalls);
   return nullptr;
 }
 

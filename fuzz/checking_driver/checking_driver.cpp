@@ -184,56 +184,58 @@ OP(activate)(void *, const char *device) {
 
 #undef OP
 
-template <typename F>
-void *slot(F function) {
-  return reinterpret_cast<void *>(function);
-}
-
 void *table[DRV_TABLE_SIZE];
 
+// Puts one checker into several slots; a checker of another type than a slot's does not
+// compile.
+template <int... Slots, typename Fn>
+void put(Fn checker) {
+  (drvSetOperation<Slots>(table, checker), ...);
+}
+
 void fillTable() {
-  table[DRV_BEGIN_PICTURE] = slot(beginPicture);
-  for (int s : {DRV_BEGIN_PICTURE_BODY, DRV_END_PICTURE, DRV_RESET_ERROR, DRV_DEACTIVATE_WORKSTATION,
-                DRV_CLOSE_WORKSTATION, DRV_CLOSE_DRIVER})
-    table[s] = slot(noArguments);
-  for (int s : {DRV_VDC_TYPE, DRV_INTEGER_PRECISION, DRV_INDEX_PRECISION, DRV_COLOR_PRECISION,
-                DRV_COLOR_INDEX_PRECISION, DRV_TRANSPARENCY, DRV_LINE_TYPE, DRV_MARKER_TYPE, DRV_EDGE_TYPE,
-                DRV_TEXT_FONT_INDEX, DRV_TEXT_PRECISION, DRV_CHARACTER_HEIGHT, DRV_INTERIOR_STYLE,
-                DRV_HATCH_INDEX, DRV_PATTERN_INDEX, DRV_EDGE_VISIBILITY, DRV_EXTRA_ATTRIBUTE_1,
-                DRV_EXTRA_ATTRIBUTE_2})
-    table[s] = slot(value);
-  table[DRV_FONT_LIST] = slot(fontList);
-  table[DRV_SCALING_MODE] = slot(scalingMode);
-  table[DRV_VDC_EXTENT] = slot(rectangle);
-  table[DRV_DEVICE_VIEWPORT] = slot(rectangle);
-  table[DRV_RECTANGLE] = slot(rectangle);
-  table[DRV_BACKGROUND_COLOR] = slot(backgroundColor);
-  table[DRV_COLOR_TABLE] = slot(colorTable);
-  table[DRV_HOST_TEXTS] = slot(hostTexts);
-  for (int s : {DRV_AUXILIARY_COLOR, DRV_LINE_COLOR, DRV_MARKER_COLOR, DRV_TEXT_COLOR, DRV_FILL_COLOR,
-                DRV_EDGE_COLOR})
-    table[s] = slot(color);
-  for (int s : {DRV_LINE_WIDTH, DRV_MARKER_SIZE, DRV_EDGE_WIDTH}) table[s] = slot(record);
-  for (int s : {DRV_POLYLINE, DRV_POLYMARKER, DRV_POLYGON}) table[s] = slot(points);
-  table[DRV_TEXT] = slot(text);
-  table[DRV_RESTRICTED_TEXT] = slot(restrictedText);
-  table[DRV_CIRCLE] = slot(circle);
-  table[DRV_CIRCULAR_ARC_CENTRE] = slot(arc);
-  table[DRV_CIRCULAR_ARC_CENTRE_CLOSE] = slot(arcClose);
-  table[DRV_ELLIPSE] = slot(ellipse);
-  table[DRV_ELLIPTICAL_ARC] = slot(ellipticalArc);
-  table[DRV_ELLIPTICAL_ARC_CLOSE] = slot(ellipticalArcClose);
-  table[DRV_ROUNDED_RECTANGLE] = slot(roundedRectangle);
-  table[DRV_CHARACTER_ORIENTATION] = slot(orientation);
-  table[DRV_TEXT_ALIGNMENT] = slot(alignment);
-  table[DRV_UNDERLINE] = slot(underline);
-  table[DRV_SHADOW] = slot(shadow);
-  table[DRV_OUTLINE] = slot(outline);
-  table[DRV_PATTERN_TABLE] = slot(patternTable);
-  table[DRV_LINE_END_STYLE] = slot(lineEndStyle);
-  table[DRV_INQUIRE_ERROR] = slot(inquireError);
-  table[DRV_OPEN_WORKSTATION] = slot(openWorkstation);
-  table[DRV_ACTIVATE_WORKSTATION] = slot(activate);
+  put<DRV_BEGIN_PICTURE>(beginPicture);
+  put<DRV_BEGIN_PICTURE_BODY, DRV_END_PICTURE, DRV_RESET_ERROR, DRV_DEACTIVATE_WORKSTATION,
+      DRV_CLOSE_WORKSTATION, DRV_CLOSE_DRIVER>(noArguments);
+  put<DRV_VDC_TYPE, DRV_INTEGER_PRECISION, DRV_INDEX_PRECISION, DRV_COLOR_PRECISION,
+      DRV_COLOR_INDEX_PRECISION, DRV_TRANSPARENCY, DRV_LINE_TYPE, DRV_MARKER_TYPE, DRV_EDGE_TYPE,
+      DRV_TEXT_FONT_INDEX, DRV_TEXT_PRECISION, DRV_CHARACTER_HEIGHT, DRV_INTERIOR_STYLE,
+      DRV_HATCH_INDEX, DRV_PATTERN_INDEX, DRV_EDGE_VISIBILITY, DRV_EXTRA_ATTRIBUTE_1,
+      DRV_EXTRA_ATTRIBUTE_2>(value);
+  put<DRV_FONT_LIST>(fontList);
+  put<DRV_SCALING_MODE>(scalingMode);
+  put<DRV_VDC_EXTENT, DRV_DEVICE_VIEWPORT, DRV_RECTANGLE>(rectangle);
+  put<DRV_BACKGROUND_COLOR>(backgroundColor);
+  put<DRV_COLOR_TABLE>(colorTable);
+  put<DRV_HOST_TEXTS>(hostTexts);
+  put<DRV_AUXILIARY_COLOR, DRV_LINE_COLOR, DRV_MARKER_COLOR, DRV_TEXT_COLOR, DRV_FILL_COLOR,
+      DRV_EDGE_COLOR>(color);
+  put<DRV_LINE_WIDTH, DRV_MARKER_SIZE, DRV_EDGE_WIDTH>(record);
+  put<DRV_POLYLINE, DRV_POLYMARKER, DRV_POLYGON>(points);
+  put<DRV_TEXT>(text);
+  put<DRV_RESTRICTED_TEXT>(restrictedText);
+  put<DRV_CIRCLE>(circle);
+  put<DRV_CIRCULAR_ARC_CENTRE>(arc);
+  put<DRV_CIRCULAR_ARC_CENTRE_CLOSE>(arcClose);
+  put<DRV_ELLIPSE>(ellipse);
+  put<DRV_ELLIPTICAL_ARC>(ellipticalArc);
+  put<DRV_ELLIPTICAL_ARC_CLOSE>(ellipticalArcClose);
+  put<DRV_ROUNDED_RECTANGLE>(roundedRectangle);
+  put<DRV_CHARACTER_ORIENTATION>(orientation);
+  put<DRV_TEXT_ALIGNMENT>(alignment);
+  put<DRV_UNDERLINE>(underline);
+  put<DRV_SHADOW>(shadow);
+  put<DRV_OUTLINE>(outline);
+  put<DRV_PATTERN_TABLE>(patternTable);
+  put<DRV_LINE_END_STYLE>(lineEndStyle);
+  put<DRV_INQUIRE_ERROR>(inquireError);
+  put<DRV_OPEN_WORKSTATION>(openWorkstation);
+  put<DRV_ACTIVATE_WORKSTATION>(activate);
+  // Every operation of the driver's list is checked: one without a checker stops the run.
+#define REQUIRE_CHECKER(slot, SLOT, Type, name, parameters, arguments) \
+  if (table[DRV_##SLOT] == nullptr) violation(#name, "no checker for this operation");
+  DRV_OPERATIONS(REQUIRE_CHECKER)
+#undef REQUIRE_CHECKER
 }
 
 // One import runs at a time in a fuzz run: one context serves them all, so nothing leaks.
@@ -253,10 +255,15 @@ void **getTable(void *) {
 
 int16_t unload(void *) { return 1; }  // stays loaded: dlopen and dlclose per input would be slow
 
+template <typename Fn>
+void *address(Fn function) {
+  return reinterpret_cast<void *>(function);
+}
+
 FilterEntry entries[] = {
-    {DRV_ENTRY_OPEN_CGI, 1, slot(openCgi)},
-    {DRV_ENTRY_GET_TABLE, 2, slot(getTable)},
-    {DRV_ENTRY_UNLOAD, 3, slot(unload)},
+    {DRV_ENTRY_OPEN_CGI, 1, address<DrvOpenCgiFn>(openCgi)},
+    {DRV_ENTRY_GET_TABLE, 2, address<DrvGetTableFn>(getTable)},
+    {DRV_ENTRY_UNLOAD, 3, address<DrvUnloadFn>(unload)},
 };
 
 }  // namespace
