@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include <concepts>
 #include <utility>
 
 #include "driver.h"
@@ -17,8 +18,13 @@
 
 namespace img::driver {
 
+// Arguments that the operation in `Slot` takes after the context.
+template <int Slot, typename... Args>
+concept ArgumentsOf = std::invocable<typename DrvOperation<Slot>::Fn, void *, Args...>;
+
 // Calls the operation in `Slot` of the driver with its context first; 0 when skipped.
 template <int Slot, typename... Args>
+  requires ArgumentsOf<Slot, Args...>
 int32_t call(const DriverHandle *driver, Args &&...args) {
   if (driver == nullptr || driver->table == nullptr) return 0;
   const auto operation = drvGetOperation<Slot>(driver->table);
@@ -28,6 +34,7 @@ int32_t call(const DriverHandle *driver, Args &&...args) {
 
 // The same through the instance's driver handle.
 template <int Slot, typename... Args>
+  requires ArgumentsOf<Slot, Args...>
 int32_t call(const FilterInstance *instance, Args &&...args) {
   return call<Slot>(instance == nullptr ? nullptr : instance->driver, std::forward<Args>(args)...);
 }
