@@ -43,16 +43,15 @@ template <>
 struct Complete<DRV_COLOR_TABLE> {
   static bool check(int32_t, int32_t count, const drvrgb *colors) { return counted(count, colors); }
 };
-template <int Slot>
-struct CompletePoints {
+struct CountedPoints {
   static bool check(int32_t count, const DrvPoint *points) { return counted(count, points); }
 };
 template <>
-struct Complete<DRV_POLYLINE> : CompletePoints<DRV_POLYLINE> {};
+struct Complete<DRV_POLYLINE> : CountedPoints {};
 template <>
-struct Complete<DRV_POLYMARKER> : CompletePoints<DRV_POLYMARKER> {};
+struct Complete<DRV_POLYMARKER> : CountedPoints {};
 template <>
-struct Complete<DRV_POLYGON> : CompletePoints<DRV_POLYGON> {};
+struct Complete<DRV_POLYGON> : CountedPoints {};
 
 // Texts that name things may be null: the state takes them as empty.
 template <>
