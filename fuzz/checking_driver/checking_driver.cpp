@@ -255,15 +255,11 @@ void **getTable(void *) {
 
 int16_t unload(void *) { return 1; }  // stays loaded: dlopen and dlclose per input would be slow
 
-template <typename Fn>
-void *address(Fn function) {
-  return reinterpret_cast<void *>(function);
-}
-
+// Each entry of the type the loader calls it with.
 FilterEntry entries[] = {
-    {DRV_ENTRY_OPEN_CGI, 1, address<DrvOpenCgiFn>(openCgi)},
-    {DRV_ENTRY_GET_TABLE, 2, address<DrvGetTableFn>(getTable)},
-    {DRV_ENTRY_UNLOAD, 3, address<DrvUnloadFn>(unload)},
+    {DRV_ENTRY_OPEN_CGI, 1, reinterpret_cast<void *>(static_cast<DrvOpenCgiFn>(openCgi))},
+    {DRV_ENTRY_GET_TABLE, 2, reinterpret_cast<void *>(static_cast<DrvGetTableFn>(getTable))},
+    {DRV_ENTRY_UNLOAD, 3, reinterpret_cast<void *>(static_cast<DrvUnloadFn>(unload))},
 };
 
 }  // namespace
