@@ -13,6 +13,7 @@ packages=(
   chromium
   fonts-liberation
   fonts-dejavu-core
+  groff-base
 )
 missing=()
 for package in "${packages[@]}"; do
