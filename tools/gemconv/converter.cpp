@@ -115,10 +115,10 @@ Converter::Outcome Converter::convert(const std::string &input, const std::strin
       return {source.exitCode()};
     }
   }
-  // A metafile cut short: the picture of what could be read is kept, and the run fails.
+  // A metafile cut short: the picture of what could be read is kept, and the run fails. The
+  // input itself tells: the filter reads a cut file differently from each kind of source.
   MetafileEnd end = MetafileEnd::kEndRecord;
-  const bool mayBeCut = source.mode() == InputMode::Memory || result != 0 || received(reporter_.errors(), kUnreadable);
-  if (endsOnData(result) && mayBeCut && source.findEnd(end) &&
+  if (endsOnData(result) && source.findEnd(end) &&
       (end == MetafileEnd::kNoEndRecord || end == MetafileEnd::kCutRecord)) {
     if (!destination.commit()) {
       fail(destination.error());
