@@ -10,6 +10,8 @@ packages=(
   libpng-dev
   libgsf-1-dev
   pkgconf
+  man-db
+  groff-base
 )
 missing=()
 for package in "${packages[@]}"; do
