@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"OptionWithoutValue", {"@/ok.gem", "-o"}, 1, "-o needs a file name"},
         Failure{"MissingProfile", {"--profile", "@/none.ini", "@/ok.gem", "-o", "@/x.svg"}, 2,
                 "cannot read the profile @/none.ini: No such file or directory"},
+        Failure{"ProfileIsAFolder", {"--profile", "@/folder.gem", "@/ok.gem", "-o", "@/x.svg"}, 2,
+                "cannot read the profile @/folder.gem: Is a directory"},
         Failure{"StandardInputWithoutOutput", {"-"}, 1, "the picture of standard input needs a name"},
         Failure{"StandardInputTwice", {"-", "-", "-d", "@"}, 1, "standard input ('-') can be read only once"}),
     [](const auto &info) { return std::string(info.param.name); });

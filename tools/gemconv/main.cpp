@@ -68,10 +68,17 @@ int main(int argc, char **argv) {
   if (format.empty()) return kExitUsage;
   if (line.settings.filterPath.empty()) line.settings.filterPath = defaultFilterPath();
   line.settings.progressBar = isatty(STDERR_FILENO) != 0;
-  if (!line.settings.profile.empty() && ::access(line.settings.profile.c_str(), R_OK) != 0) {
-    std::fprintf(stderr, "gemconv: cannot read the profile %s: %s\n", line.settings.profile.c_str(),
-                 std::strerror(errno));
-    return kExitInput;
+  // A profile named but not there would silently give the filter's defaults.
+  if (const std::string &profile = line.settings.profile; !profile.empty()) {
+    struct stat info {};
+    const int error = ::stat(profile.c_str(), &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)               ? EISDIR
+                      : ::access(profile.c_str(), R_OK) != 0 ? errno
+                                                             : 0;
+    if (error != 0) {
+      std::fprintf(stderr, "gemconv: cannot read the profile %s: %s\n", profile.c_str(), std::strerror(error));
+      return kExitInput;
+    }
   }
   if (line.directory) {
     std::error_code error;
