@@ -231,9 +231,15 @@ TEST(GemconvCli, LongOutputPathIsWrittenWhole) {
   const auto result = gemconv({dir.file("ok.gem"), "-o", output});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(img::test::readFile(output).find("</svg>"), std::string::npos);
+  // Replaced by the picture of another input, keeping its mode.
+  fs::permissions(output, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  img::test::writeFile(dir.file("other.gem"), img::test::GemFile().record(6, {{0, 0}, {100, 900}}).end().bytes());
+  ASSERT_EQ(gemconv({dir.file("other.gem"), "-o", output}).exitCode, 0);
+  EXPECT_NE(img::test::readFile(output).find("M0 0L100 900"), std::string::npos) << img::test::readFile(output);
+  EXPECT_EQ(fs::status(output).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   size_t entries = 0;
   for (const auto &entry : fs::recursive_directory_iterator(dir.path())) entries += entry.is_regular_file();
-  EXPECT_EQ(entries, 2u);  // the input and the picture
+  EXPECT_EQ(entries, 3u);  // the inputs and the picture
 }
 
 }  // namespace

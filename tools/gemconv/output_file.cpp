@@ -195,6 +195,12 @@ bool OutputFile::copyPicture(int to, bool regularFile, const std::string &toName
   return true;
 }
 
+// Closes a file gemconv wrote; a failure to close (a late write error) fails the copy.
+bool OutputFile::closeAfter(int fd, bool copied) {
+  if (::close(fd) != 0 && copied) return fail(reason(errno));
+  return copied;
+}
+
 bool OutputFile::commit() {
   StatusReporter::removeOnSecondInterrupt(nullptr);
   switch (way_) {
@@ -210,9 +216,7 @@ bool OutputFile::commit() {
     case Way::kNewFromMemory: {
       const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) return fail(reason(errno));
-      const bool copied = copyPicture(fd, false, name());
-      const bool closed = ::close(fd) == 0 || !copied || fail(reason(errno));
-      if (copied && closed) return true;
+      if (closeAfter(fd, copyPicture(fd, false, name()))) return true;
       ::unlink(target_.c_str());
       return false;
     }
@@ -220,9 +224,7 @@ bool OutputFile::commit() {
       std::string temporary;
       int fd = -1;
       if (!makeTemporaryBeside(temporary, fd)) return false;
-      const bool copied = copyPicture(fd, false, name());
-      const bool closed = ::close(fd) == 0 || !copied || fail(reason(errno));
-      if (copied && closed && renameOver(temporary)) return true;
+      if (closeAfter(fd, copyPicture(fd, false, name())) && renameOver(temporary)) return true;
       ::unlink(temporary.c_str());
       return false;
     }
@@ -232,8 +234,7 @@ bool OutputFile::commit() {
       if (fd < 0) return fail(reason(errno));
       struct stat info {};
       const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-      const bool copied = copyPicture(fd, regular, name());
-      return ::close(fd) == 0 ? copied : copied ? fail(reason(errno)) : false;
+      return closeAfter(fd, copyPicture(fd, regular, name()));
     }
   }
   return false;

@@ -65,6 +65,7 @@ class OutputFile {
   bool makeTemporaryBeside(std::string &path, int &fd);
   bool copyPicture(int to, bool regularFile, const std::string &toName);
   bool renameOver(const std::string &temporary);
+  bool closeAfter(int fd, bool copied);
 
   std::string destination_;  // as given
   std::string target_;       // the file written: symbolic links followed
