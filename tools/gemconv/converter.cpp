@@ -67,14 +67,14 @@ int Converter::start() {
   return kExitSuccess;
 }
 
-Converter::Outcome Converter::convert(const std::string &input, const std::string &output, const std::string &device,
-                                      const std::vector<FileId> &inputs) {
+Converter::Outcome Converter::convert(const std::string &input, const InputLookup &lookup, const std::string &output,
+                                      const std::string &device, const std::vector<FileId> &inputs) {
   if (device.size() > kMaxDeviceName) {
     fail("device name too long: " + device);
     return {kExitUsage};
   }
   InputSource source(input, settings_.input);
-  if (!source.check()) {
+  if (!source.check(lookup)) {
     fail(source.error());
     return {source.exitCode()};
   }

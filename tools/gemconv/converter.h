@@ -38,10 +38,11 @@ class Converter {
     int exitCode = 0;
     bool partialPicture = false;  // a cut metafile: what could be read was written
   };
-  // Converts one metafile into `output` with the driver's device `device`. `inputs` are the
-  // files the output must not be (those of the whole batch).
-  Outcome convert(const std::string &input, const std::string &output, const std::string &device,
-                  const std::vector<FileId> &inputs);
+  // Converts one metafile (`lookup`: what the file system said of it) into `output` with the
+  // driver's device `device`. `inputs` are the files the output must not be (those of the
+  // whole batch).
+  Outcome convert(const std::string &input, const InputLookup &lookup, const std::string &output,
+                  const std::string &device, const std::vector<FileId> &inputs);
   bool cancelled() const { return reporter_.cancelRequested(); }
   // False once loading the filter or making its instance failed.
   bool usable() const { return !filter_ || (filter_->loaded() && setup_ != nullptr); }

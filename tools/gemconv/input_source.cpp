@@ -37,17 +37,22 @@ InputSource::~InputSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool InputSource::check() {
+InputLookup lookUpInput(const std::string &path) {
+  InputLookup lookup;
+  if ((path == "-" ? ::fstat(STDIN_FILENO, &lookup.info) : ::stat(path.c_str(), &lookup.info)) != 0) lookup.error = errno;
+  return lookup;
+}
+
+bool InputSource::check(const InputLookup &lookup) {
   if (mode_ != InputMode::File) return examine();
-  // One call: a batch of small inputs spends its time in system calls, and the filter opens
-  // and reads the file itself. What it then fails on is examined afterwards.
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0) {
-    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+  // The lookup alone: a batch of small inputs spends its time in system calls, and the
+  // filter opens and reads the file itself. What it then fails on is examined afterwards.
+  if (lookup.error != 0) {
+    error_ = "cannot open " + path_ + ": " + std::strerror(lookup.error);
     exitCode_ = kExitInput;
     return false;
   }
-  return checkSize(info, S_ISREG(info.st_mode) ? info.st_size : 0);
+  return checkSize(lookup.info, S_ISREG(lookup.info.st_mode) ? lookup.info.st_size : 0);
 }
 
 bool InputSource::checkSize(const struct stat &info, long long length) {

@@ -19,6 +19,14 @@ enum class InputMode { File, Memory, Stream };
 // The filter's input name field holds 8191 characters and its terminator.
 constexpr size_t kMaxInputName = 8191;
 
+// What the file system says of an input, looked up once for the whole batch.
+struct InputLookup {
+  int error = 0;  // errno of the lookup, 0 when found
+  struct stat info {};
+};
+// Looks the input up (standard input: what it is open on).
+InputLookup lookUpInput(const std::string &path);
+
 class InputSource {
  public:
   InputSource(std::string path, InputMode mode);
@@ -28,8 +36,9 @@ class InputSource {
 
   // Checks the input before an import; false with error() and exitCode() when it cannot be
   // used. A file input handed over by name is only looked up (the filter opens and reads it
-  // itself); memory and stream inputs are opened and examined at once.
-  bool check();
+  // itself; `lookup` is what the file system said of it); memory and stream inputs are
+  // opened and examined at once.
+  bool check(const InputLookup &lookup);
   // Opens the input and reads its marker, once: after a failed import of a file input this
   // tells an unreadable input or one that is no metafile from the filter's other failures.
   bool examine();

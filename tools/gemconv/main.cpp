@@ -31,14 +31,11 @@ std::string outputFor(const CommandLine &line, const std::string &input, const s
 }
 
 // The files of the inputs, which no output may overwrite.
-std::vector<FileId> inputFiles(const std::vector<std::string> &inputs) {
+std::vector<FileId> inputFiles(const std::vector<std::string> &inputs, const std::vector<InputLookup> &lookups) {
   std::vector<FileId> files;
-  for (const std::string &input : inputs) {
-    struct stat info {};
-    const bool found = input == "-" ? ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)
-                                    : ::stat(input.c_str(), &info) == 0;
-    if (found) files.push_back({info.st_dev, info.st_ino});
-  }
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (lookups[i].error == 0 && (inputs[i] != "-" || S_ISREG(lookups[i].info.st_mode)))
+      files.push_back({lookups[i].info.st_dev, lookups[i].info.st_ino});
   return files;
 }
 
@@ -46,10 +43,11 @@ std::vector<FileId> inputFiles(const std::vector<std::string> &inputs) {
 // is converted, since one picture would be lost.
 bool outputsCollide(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs) {
   std::map<std::string, size_t> firstWith;
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
   for (size_t i = 0; i < outputs.size(); ++i) {
-    std::error_code error;
-    const std::string key = fs::absolute(outputs[i], error).lexically_normal().string();
-    const auto [at, added] = firstWith.emplace(error ? outputs[i] : key, i);
+    const fs::path output(outputs[i]);
+    const auto [at, added] = firstWith.emplace((output.is_absolute() ? output : here / output).lexically_normal(), i);
     if (added) continue;
     std::fprintf(stderr, "gemconv: refusing the batch: %s and %s would both be written to %s (nothing was converted)\n",
                  inputs[at->second].c_str(), inputs[i].c_str(), outputs[i].c_str());
@@ -91,7 +89,9 @@ int main(int argc, char **argv) {
   std::vector<std::string> outputs;
   for (const std::string &input : line.inputs) outputs.push_back(outputFor(line, input, format));
   if (outputsCollide(line.inputs, outputs)) return kExitOutput;
-  const std::vector<FileId> inputs = inputFiles(line.inputs);
+  std::vector<InputLookup> lookups;
+  for (const std::string &input : line.inputs) lookups.push_back(lookUpInput(input));
+  const std::vector<FileId> inputs = inputFiles(line.inputs, lookups);
 
   Converter converter(line.settings);
   StatusReporter::installInterruptHandler();
@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
   int exitCode = kExitSuccess;
   size_t converted = 0, failed = 0, partial = 0;
   for (size_t i = 0; i < line.inputs.size(); ++i) {
-    const Converter::Outcome outcome = converter.convert(line.inputs[i], outputs[i], format, inputs);
+    const Converter::Outcome outcome = converter.convert(line.inputs[i], lookups[i], outputs[i], format, inputs);
     if (outcome.exitCode == kExitCancelled || converter.cancelled()) return kExitCancelled;
     if (outcome.exitCode == kExitSuccess) {
       ++converted;

@@ -102,11 +102,15 @@ bool OutputFile::useMemory(Way way) {
 
 bool OutputFile::prepare(const std::vector<FileId> &inputs) {
   if (destination_ == "-") return useMemory(Way::kStandardOutput);
+  // One look for a new file, the common case; a symbolic link is followed.
   struct stat info {};
-  if (::stat(destination_.c_str(), &info) != 0) {
+  const bool entry = ::lstat(destination_.c_str(), &info) == 0;
+  if (!entry && errno != ENOENT) return fail(reason(errno));
+  const bool link = entry && S_ISLNK(info.st_mode);
+  if (!entry || (link && ::stat(destination_.c_str(), &info) != 0)) {
     if (errno != ENOENT) return fail(reason(errno));
     // A new file; a dangling symbolic link names the file to create.
-    target_ = followLinks(destination_);
+    target_ = link ? followLinks(destination_) : destination_;
     if (::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) return fail(reason(errno));
     if (target_.size() > kMaxDriverPath) return useMemory(Way::kNewFromMemory);
     way_ = Way::kNewInPlace;
@@ -124,7 +128,7 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
       return false;
     }
   if (::access(destination_.c_str(), W_OK) != 0) return fail(reason(errno));
-  target_ = followLinks(destination_);
+  target_ = link ? followLinks(destination_) : destination_;
   // Another name of the file, or something else than a file, keeps what it is.
   if (!S_ISREG(info.st_mode) || info.st_nlink > 1 || ::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) {
     target_ = destination_;
