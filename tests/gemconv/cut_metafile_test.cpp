@@ -61,9 +61,9 @@ TEST_P(GemconvCutMetafile, PictureOfWhatCouldBeReadAndDamagedExitCode) {
   args.insert(args.end(), {"-f", "trace", kind.fromStandardInput ? "-" : dir.file("cut.gem"), "-o", dir.file("cut.trace")});
   const auto result = gemconv(args, options);
   const std::string trace = readFile(dir.file("cut.trace"));
-  for (const char *drawn : {"\ncircle (500,500) 300\n", "\npolyline 2 (0,0) (1000,1000)\n", "\nrectangle (100,100) (200,200)\n",
-                            "\ncloseDriver\n"})
+  for (const char *drawn : {"\ncircle (500,500) 300\n", "\npolyline 2 (0,0) (1000,1000)\n", "\nrectangle (100,100) (200,200)\n"})
     EXPECT_NE(trace.find(drawn), std::string::npos) << drawn << " is not in\n" << trace;
+  EXPECT_EQ(trace.substr(trace.size() >= 13 ? trace.size() - 13 : 0), "\ncloseDriver\n") << "the trace ends otherwise";
   EXPECT_EQ(result.exitCode, 4) << result.err;
   EXPECT_NE(result.err.find("damaged data: the metafile is cut short (" + std::string(cut.how) + ")"), std::string::npos)
       << result.err;

@@ -244,15 +244,23 @@ bool OutputFile::commit() {
   return false;
 }
 
+// One byte more at the end of the driver's file shows whether it can grow; the file is then
+// cut back to what the driver wrote, since a cut metafile's picture is still kept.
 std::string OutputFile::writeFailure() const {
   const bool inMemory = memory_ >= 0;
-  const int fd = inMemory ? memory_ : ::open(driverPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int fd = inMemory ? memory_ : ::open(driverPath_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? "" : reason(errno);
   struct stat info {};
-  const bool probed = ::fstat(fd, &info) == 0 && ::pwrite(fd, "\n", 1, info.st_size) == 1;
-  const int error = errno;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (::pwrite(fd, "\n", 1, info.st_size) != 1) {
+    error = errno;
+  } else if (::ftruncate(fd, info.st_size) != 0) {
+    error = errno;
+  }
   if (!inMemory) ::close(fd);
-  return probed ? "" : reason(error);
+  return error == 0 ? "" : reason(error);
 }
 
 }  // namespace gemconv
