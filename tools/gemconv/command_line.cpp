@@ -42,11 +42,12 @@ constexpr const char *kUsage =
     "\n"
     "A progress bar appears on a terminal when an input takes long; Ctrl-C cancels cleanly.\n"
     "\n"
-    "exit codes (a batch: the code of its first failure):\n"
-    "  0 converted   1 wrong command line   2 input missing or unreadable\n"
-    "  3 not a GEM metafile   4 damaged or cut metafile data   5 graphics driver library\n"
-    "  missing   6 unknown device   7 output not writable or refused   8 out of memory or\n"
-    "  another failure   130 cancelled\n";
+    "exit codes (a batch ends with the code of its first failure):\n"
+    "    0 converted                      5 graphics driver library missing\n"
+    "    1 wrong command line             6 unknown device\n"
+    "    2 input or profile unreadable    7 output not writable, or refused\n"
+    "    3 not a GEM metafile             8 out of memory or another failure\n"
+    "    4 damaged or cut metafile data 130 cancelled\n";
 
 // Values of the options that have no short form.
 enum LongOnly : int { kProfile = 256, kSetting, kMode, kInput, kFilter, kVersion };
