@@ -18,7 +18,7 @@
 namespace img::devices {
 
 struct OpenRequest {
-  const char *device;
+  const char *device;         // the name with its settings (device_name.h)
   const char *openParameter;  // names the output: "-" or empty for standard output
   int32_t zero;
   uint64_t hostValue;
@@ -133,7 +133,8 @@ class Device {
   int16_t failure_ = 0;
 };
 
-// Makes the device of a name (ASCII case ignored), or null when there is none of that name.
+// Makes the device of a name (ASCII case ignored, settings after it not looked at), or null
+// when there is none of that name.
 std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state);
 
 }  // namespace img::devices

@@ -1,7 +1,9 @@
-// The devices of the driver, by the name openWorkstation receives.
+// The devices of the driver, by the name openWorkstation receives (its part before any
+// settings, see device_name.h).
 #include <string_view>
 
 #include "devices/device.h"
+#include "devices/device_name.h"
 #include "devices/svg/svg_device.h"
 #include "devices/trace_device.h"
 
@@ -25,21 +27,13 @@ constexpr DeviceKind kDevices[] = {
     {"svg", make<SvgDevice>},
 };
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state) {
   if (name == nullptr) return nullptr;
+  const std::string_view device = parseDeviceName(name).device;
   for (const auto &kind : kDevices)
-    if (equalIgnoringCase(kind.name, name)) return kind.make(state);
+    if (equalsIgnoringCase(kind.name, device)) return kind.make(state);
   return nullptr;
 }
 

@@ -12,6 +12,9 @@ packages=(
   pkgconf
   man-db
   groff-base
+  chromium
+  fonts-liberation
+  fonts-dejavu-core
 )
 missing=()
 for package in "${packages[@]}"; do

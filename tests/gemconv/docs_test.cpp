@@ -63,6 +63,7 @@ TEST(GemconvDocs, BashCompletion) {
   EXPECT_EQ(complete("gemconv --fo", folder), "--format\n");
   EXPECT_EQ(complete("gemconv -f ", folder), "svg\ntrace\n");
   EXPECT_EQ(complete("gemconv --input=m", folder), "memory\n");
+  EXPECT_EQ(complete("gemconv --background ", folder), "none\npage\n");
   EXPECT_EQ(complete("gemconv ", folder), "B.GEM\na.gem\npictures\n");  // metafiles and folders
   EXPECT_EQ(complete("gemconv -d ", folder), "pictures\n");
   const std::string all = complete("gemconv --", folder);

@@ -29,6 +29,10 @@ constexpr const char *kUsage =
     "  -f, --format=NAME     the driver's device: svg or trace (default: from the output's\n"
     "                        extension, .svg gives svg and .trace or .txt gives trace;\n"
     "                        svg without an extension)\n"
+    "      --crop            fit the picture's page to what it draws, strokes whole\n"
+    "      --background=none|page\n"
+    "                        none leaves the page transparent; page (the default) paints it\n"
+    "                        in the picture's background colour\n"
     "      --profile=FILE    read the filter's settings from this profile file\n"
     "      --setting=NAME    use this setting (profile section) instead of the profile's ~Mode\n"
     "      --mode=N          switch to the profile's setting for driver mode N\n"
@@ -50,7 +54,7 @@ constexpr const char *kUsage =
     "    4 damaged or cut metafile data 130 cancelled\n";
 
 // Values of the options that have no short form.
-enum LongOnly : int { kProfile = 256, kSetting, kMode, kInput, kFilter, kVersion };
+enum LongOnly : int { kProfile = 256, kSetting, kMode, kInput, kFilter, kVersion, kCrop, kBackground };
 
 constexpr option kOptions[] = {
     {"output", required_argument, nullptr, 'o'},  {"directory", required_argument, nullptr, 'd'},
@@ -58,7 +62,8 @@ constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},          {"profile", required_argument, nullptr, kProfile},
     {"setting", required_argument, nullptr, kSetting}, {"mode", required_argument, nullptr, kMode},
     {"input", required_argument, nullptr, kInput}, {"filter", required_argument, nullptr, kFilter},
-    {"version", no_argument, nullptr, kVersion},  {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, kVersion},  {"crop", no_argument, nullptr, kCrop},
+    {"background", required_argument, nullptr, kBackground}, {nullptr, 0, nullptr, 0},
 };
 
 int usageError(const std::string &text) {
@@ -77,6 +82,7 @@ const char *valueOf(int option) {
     case kMode: return "--mode needs a number";
     case kInput: return "--input needs file, memory or stream";
     case kFilter: return "--filter needs a path";
+    case kBackground: return "--background needs none or page";
     default: return "an option needs a value";
   }
 }
@@ -127,6 +133,14 @@ std::optional<int> parseCommandLine(int argc, char **argv, CommandLine &line) {
         break;
       case kSetting:
         line.settings.setting = value;
+        break;
+      case kCrop:
+        line.settings.crop = true;
+        break;
+      case kBackground:
+        if (value == "none") line.settings.transparent = true;
+        else if (value == "page") line.settings.transparent = false;
+        else return usageError("--background takes none or page, not " + value);
         break;
       case kMode: {
         char *end = nullptr;

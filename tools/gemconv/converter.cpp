@@ -69,7 +69,8 @@ int Converter::start() {
 
 Converter::Outcome Converter::convert(const std::string &input, const InputLookup &lookup, const std::string &output,
                                       const std::string &device, const std::vector<FileId> &inputs) {
-  if (device.size() > kMaxDeviceName) {
+  const std::string deviceName = settings_.deviceName(device);
+  if (deviceName.size() > kMaxDeviceName) {
     fail("device name too long: " + device);
     return {kExitUsage};
   }
@@ -98,7 +99,7 @@ Converter::Outcome Converter::convert(const std::string &input, const InputLooku
   const char *name = source.attach(setup_, interpret, status);
 
   reporter_.begin(source.name());
-  const int result = filter_->importFile(destination.driverPath().c_str(), device.c_str(), name, &interpret);
+  const int result = filter_->importFile(destination.driverPath().c_str(), deviceName.c_str(), name, &interpret);
   reporter_.end();
   source.detach();
 

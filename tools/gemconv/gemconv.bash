@@ -4,7 +4,7 @@ _gemconv() {
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev=""
   [ "$COMP_CWORD" -gt 0 ] && prev="${COMP_WORDS[COMP_CWORD-1]}"
-  local options="-o --output -d --directory -f --format --profile --setting --mode --input --filter -q --quiet -h --help --version"
+  local options="-o --output -d --directory -f --format --crop --background --profile --setting --mode --input --filter -q --quiet -h --help --version"
 
   # The value of "--option=value" in one word.
   if [[ "$cur" == --*=* ]]; then
@@ -19,6 +19,9 @@ _gemconv() {
       return 0 ;;
     --input)
       COMPREPLY=($(compgen -W $'file\nmemory\nstream' -- "$cur"))
+      return 0 ;;
+    --background)
+      COMPREPLY=($(compgen -W $'none\npage' -- "$cur"))
       return 0 ;;
     -d|--directory)
       compopt -o filenames 2>/dev/null
