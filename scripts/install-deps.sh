@@ -15,6 +15,7 @@ packages=(
   chromium
   fonts-liberation
   fonts-dejavu-core
+  groff-base
 )
 missing=()
 for package in "${packages[@]}"; do
