@@ -35,6 +35,24 @@ bool moveTo(void *stream, int64_t target, const Limits &l) {
 
 int32_t knownDataEnd(void *stream) { return limits(stream).dataEnd; }
 
+namespace {
+
+// The end of a stream that does not know it: a move to the end and back to `position`.
+int32_t measuredEnd(void *stream, int32_t position) {
+  const int32_t end = tavSeek(stream, 0, TAV_SEEK_END);
+  if (tavSeek(stream, position, TAV_SEEK_START) != position) return -1;
+  return end;
+}
+
+}  // namespace
+
+int32_t measuredDataEnd(void *stream) {
+  const int32_t known = knownDataEnd(stream);
+  if (known >= 0) return known;
+  const int32_t position = streamPosition(stream);
+  return position < 0 ? -1 : measuredEnd(stream, position);
+}
+
 bool streamFailed(void *stream) {
   const auto *r = stream == nullptr ? nullptr : static_cast<const StreamRecord *>(GlobalLock(stream));
   return r != nullptr && r->error != 0;
@@ -44,9 +62,11 @@ bool moveStreamTo(void *stream, int64_t target) { return moveTo(stream, target, 
 
 bool skipStream(void *stream, int32_t count) {
   if (count == 0) return true;
-  const Limits l = limits(stream);
+  Limits l = limits(stream);
   const int32_t position = streamPosition(stream);
-  // A host stream moves as it likes; only its own answer tells.
+  if (position >= 0 && l.dataEnd < 0) l.dataEnd = measuredEnd(stream, position);
+  // A stream that cannot tell where it stands or ends moves as it likes: only its own
+  // answer tells.
   if (l.dataEnd < 0 || position < 0) return tavSeek(stream, count, TAV_SEEK_CURRENT) != -1;
   return moveTo(stream, int64_t{position} + count, l);
 }
