@@ -78,15 +78,23 @@ int64_t dataEnd(void *stream, bool consultDocMode) {
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count) {
   const StreamRecord &r = *recordOf(stream);
   if (kindOfRecord(r, false) != Kind::File || offset + count > INT32_MAX) return false;
-  return preadAll(fileno(r.file), offset, destination, count);
+  const int fd = fileno(r.file);
+  if (fd < 0) {
+    // A C stream of the host's own making (fopencookie, fmemopen) has no descriptor: it is
+    // positioned and read as a C stream, which the library positions before each use anyway.
+    const auto at = static_cast<int32_t>(offset);
+    return unxSeek(r.file, at, SEEK_SET) == at && std::fread(destination, 1, count, r.file) == count;
+  }
+  return preadAll(fd, offset, destination, count);
 }
 
 bool writeRun(void *stream, const void *source, size_t count) {
   if (count == 0) return true;
   StreamRecord &c = *recordOf(stream);
   const bool fitsInBuffer = c.pos >= 0 && int64_t{c.limit} - c.pos + 1 >= static_cast<int64_t>(count);
-  if (kindOfRecord(c, false) != Kind::File || fitsInBuffer) {
-    // Runs the buffer takes whole, and other streams: through tavWrite, in pieces it can count.
+  if (kindOfRecord(c, false) != Kind::File || fitsInBuffer || fileno(c.file) < 0) {
+    // Runs the buffer takes whole, other streams, and C streams without a descriptor: through
+    // tavWrite, in pieces it can count.
     const auto *bytes = static_cast<const uint8_t *>(source);
     for (size_t done = 0; done < count;) {
       const auto piece = static_cast<int32_t>(std::min<size_t>(count - done, 1u << 30));

@@ -30,13 +30,14 @@ int32_t readData(void *stream, void *destination, int32_t count);
 int32_t seekData(void *stream, int32_t offset, uint32_t whence);
 
 // Reads `count` bytes at offset `offset` of a positionable file, on its descriptor (the
-// buffer keeps mirroring the file); false for other kinds or unless all came.
+// buffer keeps mirroring the file; a C stream without one is read as a C stream); false for
+// other kinds or unless all came.
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count);
 
 // Writes `count` bytes at the stream's position, which moves past them. A positionable file
-// takes a run its buffer has no room for in one call, together with the bytes its buffer
-// still holds; other streams, and runs the buffer takes whole, go through tavWrite. False
-// unless all were written.
+// with a descriptor takes a run its buffer has no room for in one call, together with the
+// bytes its buffer still holds; other streams, and runs the buffer takes whole, go through
+// tavWrite. False unless all were written.
 bool writeRun(void *stream, const void *source, size_t count);
 
 // An empty buffer at offset 0, as a record that has read nothing (the block stays).
