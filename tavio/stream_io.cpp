@@ -86,7 +86,7 @@ int32_t seekInBuffer(StreamRecord &r, int64_t target) {
 // there and leaves the reading to the next fill, so a seek that nothing reads after (to learn
 // the length, or past the data) costs no I/O, and bytes written after it are written back
 // alone (a flush writes exactly the bytes from base to last).
-int32_t seekForReading(StreamRecord &r, int32_t target) {
+int32_t seekWithoutIO(StreamRecord &r, int32_t target) {
   if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
   r.base = target;
   r.next = target;
@@ -104,11 +104,12 @@ int32_t seekForWriting(void *stream, StreamRecord &r, int64_t target) {
   r.dirty = 0;
   r.pos = 0;
   r.last = -1;
-  return seekForReading(r, static_cast<int32_t>(target));
+  return seekWithoutIO(r, static_cast<int32_t>(target));
 }
 
-// Seeking in a file or memory stream's buffer, refilling a file's buffer when the target is
-// not among its bytes.
+// Seeking in a file or memory stream's buffer. A target outside a file's buffered bytes
+// empties the buffer there without I/O; the file itself is asked only for a seek from the end
+// outside a read-only file's noted length, and for any seek of a pipe or terminal.
 int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whence) {
   const bool memory = r.next == kMemoryStreamMark;
   if (whence == TAV_SEEK_CURRENT && offset == 0) return r.base + r.pos;
@@ -118,7 +119,7 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       // A file opened for reading ends at its noted length, the bound its other seeks are
       // checked against: a target among the buffered bytes is found without asking the file.
       const int64_t fromEnd = int64_t{offset} + r.length;
-      if (fromEnd >= 0 && fromEnd <= r.length) return seekForReading(r, fromEnd);
+      if (fromEnd >= 0 && fromEnd <= r.length) return seekWithoutIO(r, fromEnd);
     } else if (!memory && !isSequentialFile(r)) {
       // A writable file ends where the file says once its unwritten bytes are in it.
       if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
@@ -156,7 +157,7 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       return r.pos;
     }
     if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
-    if (!isWritable(r) && !isSequentialFile(r)) return seekForReading(r, static_cast<int32_t>(target));
+    if (!isWritable(r) && !isSequentialFile(r)) return seekWithoutIO(r, static_cast<int32_t>(target));
     if (!isSequentialFile(r)) return seekForWriting(stream, r, target);
   } else {
     r.error = -1;
