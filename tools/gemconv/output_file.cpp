@@ -26,9 +26,24 @@ constexpr size_t kCopyBlock = 1 << 20;
 
 std::string reason(int error) { return std::strerror(error); }
 
+// The folder part of a path, as std::filesystem's parent_path gives it ("." for none).
 std::string folderOf(const std::string &path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? "/" : path.substr(0, end);
+}
+
+// Whether new files can be made in `folder`. A batch writes most of its pictures into one
+// folder: the last folder found writable is not asked again (a folder that stops being
+// writable meanwhile fails the driver's create, which is reported too).
+int folderRefusal(const std::string &folder) {
+  static std::string lastWritable;
+  if (!lastWritable.empty() && folder == lastWritable) return 0;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  lastWritable = folder;
+  return 0;
 }
 
 // The file a path names once its symbolic links are followed (a dangling link gives the
@@ -111,7 +126,7 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
     if (errno != ENOENT) return fail(reason(errno));
     // A new file; a dangling symbolic link names the file to create.
     target_ = link ? followLinks(destination_) : destination_;
-    if (::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) return fail(reason(errno));
+    if (const int refused = folderRefusal(folderOf(target_)); refused != 0) return fail(reason(refused));
     if (target_.size() > kMaxDriverPath) return useMemory(Way::kNewFromMemory);
     way_ = Way::kNewInPlace;
     driverPath_ = target_;
