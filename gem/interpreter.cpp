@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "driver/default_colors.h"
 #include "gem/driver_ops.h"
 #include "gem/fonts.h"
 #include "gem/run.h"
@@ -20,7 +19,8 @@ namespace img::gem {
 namespace {
 
 constexpr uint8_t kEndRecord = 0xFF;
-constexpr uint32_t kDefaultColors = img::driver::kDefaultColorCount;
+constexpr uint32_t kDefaultColors = DRV_DEFAULT_COLOR_COUNT;
+constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 
 // Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
 // closes the device, releases the driver library and closes the input, in this order; a run
@@ -43,7 +43,7 @@ void sendColorTable(GemState *state) {
   FilterInstance *instance = state->instance;
   const uint32_t profileColors = instance->paletteSize < 256 ? instance->paletteSize : 256;
   std::memcpy(state->palette, instance->profilePalette, profileColors * 3);
-  std::memcpy(state->palette, img::driver::DefColTab, sizeof img::driver::DefColTab);
+  std::memcpy(state->palette, DefColTab, sizeof DefColTab);
   state->colorCount = static_cast<int16_t>(profileColors > kDefaultColors ? profileColors : kDefaultColors);
   SetColorTable(instance, 0, state->colorCount, &state->palette[0][0]);
 }
