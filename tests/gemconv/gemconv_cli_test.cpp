@@ -242,4 +242,22 @@ TEST(GemconvCli, LongOutputPathIsWrittenWhole) {
   EXPECT_EQ(entries, 3u);  // the inputs and the picture
 }
 
+// A long output path is made by gemconv before the import: a failed run leaves nothing there.
+TEST(GemconvCli, LongOutputPathOfAFailedRunIsRemoved) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  std::string folder = dir.path().string();
+  while (folder.size() < 220) folder += "/" + std::string(40, 'd');
+  fs::create_directories(folder);
+  img::test::writeFile(dir.file("notes.txt"), "not a metafile");
+  img::test::writeFile(dir.file("cut.gem"), img::test::gemHeaderBytes().substr(0, 9));
+  for (const char *input : {"notes.txt", "cut.gem"}) {
+    const std::string output = folder + "/" + std::string(60, 'p') + ".svg";
+    const auto result = gemconv({dir.file(input), "-o", output});
+    EXPECT_NE(result.exitCode, 0) << input;
+    EXPECT_FALSE(fs::exists(output)) << input;
+    EXPECT_TRUE(fs::is_empty(folder)) << input;
+  }
+}
+
 }  // namespace
