@@ -16,7 +16,7 @@
 namespace img::devices {
 
 struct OpenRequest {
-  const char *device;
+  const char *device;         // the name with its settings (device_name.h)
   const char *openParameter;  // names the output: "-" or empty for standard output
   int32_t zero;
   uint64_t hostValue;

@@ -1,7 +1,10 @@
+// The devices of the driver, by the name openWorkstation receives (its part before any
+// settings, see device_name.h).
 #include "devices/device_registry.h"
 
 #include <string_view>
 
+#include "devices/device_name.h"
 #include "devices/svg/svg_device.h"
 
 namespace img::devices {
@@ -28,22 +31,14 @@ constexpr DeviceKind kDevices[] = {
     {"svg", make<SvgDevice>},
 };
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state,
                                    TraceDevice &earlierCalls) {
   if (name == nullptr) return nullptr;
+  const std::string_view device = parseDeviceName(name).device;
   for (const auto &kind : kDevices)
-    if (equalIgnoringCase(kind.name, name)) return kind.make(state, earlierCalls);
+    if (equalsIgnoringCase(kind.name, device)) return kind.make(state, earlierCalls);
   return nullptr;
 }
 

@@ -10,6 +10,9 @@ packages=(
   libpng-dev
   libgsf-1-dev
   pkgconf
+  chromium
+  fonts-liberation
+  fonts-dejavu-core
 )
 missing=()
 for package in "${packages[@]}"; do

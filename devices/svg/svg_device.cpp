@@ -1,6 +1,9 @@
 #include "devices/svg/svg_device.h"
 
+#include "devices/device_name.h"
+
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace img::devices {
@@ -29,8 +32,29 @@ svg::TextEffect effect(const TextEffect &e) { return {e.on != 0, colorIndex(e.co
 SvgDevice::SvgDevice(const PictureState &state) : Device(state) {}
 SvgDevice::~SvgDevice() = default;
 
+// The svg device's settings: "crop" fits the page to what the picture draws; "background=none"
+// leaves the page transparent ("background=page", the default, paints it in the background
+// colour). Any other setting refuses the open, as an unknown device does.
+std::optional<svg::PageSettings> SvgDevice::pageSettings(const char *deviceName) {
+  svg::PageSettings page;
+  for (const DeviceSetting &setting : parseDeviceName(deviceName == nullptr ? "" : deviceName).settings) {
+    if (equalsIgnoringCase(setting.word, "crop") && !setting.hasValue)
+      page.crop = true;
+    else if (equalsIgnoringCase(setting.word, "background") && equalsIgnoringCase(setting.value, "none"))
+      page.background = false;
+    else if (equalsIgnoringCase(setting.word, "background") && equalsIgnoringCase(setting.value, "page"))
+      page.background = true;
+    else
+      return std::nullopt;
+  }
+  return page;
+}
+
 int16_t SvgDevice::openWorkstation(const OpenRequest &request) {
+  const std::optional<svg::PageSettings> page = pageSettings(request.device);
+  if (!page) return DRV_STATUS_UNKNOWN_DEVICE;
   if (!output_.open(request.openParameter)) return DRV_STATUS_OUTPUT_NOT_CREATED;
+  picture_.setPage(*page);
   open_ = true;
   takePictureSettings();  // what arrived before the open is in force too
   return DRV_STATUS_OK;

@@ -1,10 +1,12 @@
 // The svg device: builds the picture from the operations of the open workstation and writes
 // it as one SVG document when the workstation closes. The open parameter names the output
 // file ("-" or empty: standard output); it is created at the open, so that an output that
-// cannot be created refuses the open.
+// cannot be created refuses the open. Settings after the device name ("svg;crop",
+// "svg;background=none", see devices/device_name.h) lay out the page.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "devices/device.h"
 #include "devices/output_file.h"
@@ -48,6 +50,9 @@ class SvgDevice final : public Device {
                       const char *chars) override;
 
  private:
+  // The page settings a device name asks for, or none when it has a setting the device does
+  // not know.
+  static std::optional<svg::PageSettings> pageSettings(const char *deviceName);
   // Brings the picture's settings and attributes in force up to the driver's state.
   void takePictureSettings();
   void takeExtent();

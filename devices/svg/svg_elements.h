@@ -1,7 +1,6 @@
 // Helpers shared by the files that write the picture's elements.
 #pragma once
 
-#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,10 +13,6 @@
 namespace img::svg {
 
 inline Vec vec(Point p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
-inline double length(Vec v) { return std::hypot(v.x, v.y); }
 
 inline std::vector<Vec> vecs(std::span<const Point> points) {
   std::vector<Vec> out;

@@ -1,5 +1,6 @@
 #include "devices/svg/svg_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -67,10 +68,33 @@ ConjugateEllipse::Axes ConjugateEllipse::axes() const {
   return {major, minor, angle};
 }
 
-void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end) {
+ArcSpan arcSpan(const ConjugateEllipse &e, Vec start, Vec end) {
   double t0 = e.parameterOf(start);
   double sweep = e.parameterOf(end) - t0;
   while (sweep <= 1e-9) sweep += kTwoPi;  // equal directions: the whole ellipse
+  return {t0, sweep};
+}
+
+std::vector<Vec> arcPoints(const ConjugateEllipse &e, ArcSpan span, int count) {
+  count = std::max(count, 1);
+  std::vector<double> at;  // parameters, from the arc's start
+  at.reserve(static_cast<size_t>(count) + 5);
+  for (int i = 0; i <= count; ++i) at.push_back(span.sweep * i / count);
+  // x = a.x cos t + b.x sin t is farthest where tan t = b.x / a.x; the same for y.
+  for (double extreme : {std::atan2(e.b.x, e.a.x), std::atan2(e.b.y, e.a.y)})
+    for (double t : {extreme, extreme + std::numbers::pi}) {
+      const double from = std::fmod(std::fmod(t - span.t0, kTwoPi) + kTwoPi, kTwoPi);
+      if (from < span.sweep) at.push_back(from);
+    }
+  std::sort(at.begin(), at.end());
+  std::vector<Vec> points;
+  points.reserve(at.size());
+  for (double t : at) points.push_back(e.at(span.t0 + t));
+  return points;
+}
+
+void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span) {
+  const double t0 = span.t0, sweep = span.sweep;
   auto axes = e.axes();
   // Rising t turns from A toward B: the positive angular direction when det(A, B) > 0.
   const char *sweepFlag = e.determinant() > 0 ? " 1 " : " 0 ";

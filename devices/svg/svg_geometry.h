@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "devices/svg/plane.h"
 
 namespace img::svg {
-
-struct Vec {
-  double x = 0, y = 0;
-};
 
 // The picture's extent as two corners, the first one lower-left. The page is the extent's
 // rectangle seen upright: a first y below the second means y grows upward, so the frame
@@ -50,9 +49,22 @@ struct ConjugateEllipse {
   Axes axes() const;
 };
 
-// Appends the path data of the arc of `e` from the ray `start` to the ray `end` in the
-// direction of rising t (from A toward B), beginning with a move to the arc's start; equal
-// directions give the whole ellipse.
-void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end);
+// The part of `e` from the ray `start` to the ray `end` in the direction of rising t (from A
+// toward B): its first parameter and its sweep, in (0, 2 pi]; equal directions give the whole
+// ellipse.
+struct ArcSpan {
+  double t0, sweep;
+};
+ArcSpan arcSpan(const ConjugateEllipse &e, Vec start, Vec end);
+
+// Points along that arc, in order: `count` + 1 evenly spaced ones and the arc's farthest
+// points along both axes, so that their box is the arc's.
+std::vector<Vec> arcPoints(const ConjugateEllipse &e, ArcSpan span, int count);
+
+// Appends the path data of that arc, beginning with a move to the arc's start.
+void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span);
+inline void appendArcPath(std::string &out, const ConjugateEllipse &e, Vec start, Vec end) {
+  appendArcPath(out, e, arcSpan(e, start, end));
+}
 
 }  // namespace img::svg

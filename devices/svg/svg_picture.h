@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "devices/svg/arrowheads.h"
+#include "devices/svg/drawn_extent.h"
 #include "devices/svg/svg_geometry.h"
 #include "devices/svg/svg_markup.h"
 
@@ -55,6 +58,16 @@ struct Attributes {
   Point shadowOffset{0, 50};
 };
 
+// How the document lays out its page.
+struct PageSettings {
+  // The page fits what the picture draws, strokes, markers and an estimate of the text's
+  // extent included, instead of the picture's extent; a picture that draws nothing keeps its
+  // extent.
+  bool crop = false;
+  // The page is painted in the background colour; else it stays transparent.
+  bool background = true;
+};
+
 class Picture {
  public:
   Picture();
@@ -70,6 +83,7 @@ class Picture {
   void setFontList(std::vector<std::string> names) { fonts_ = std::move(names); }
   // A pattern of columns x rows cells, (columns + 7) / 8 bytes a row, top row first.
   void setPattern(int index, int columns, int rows, std::span<const uint8_t> rowBytes);
+  void setPage(PageSettings page) { page_ = page; }
   Attributes &attributes() { return attributes_; }
 
   // Elements, drawn with the attributes in force.
@@ -126,9 +140,26 @@ class Picture {
   std::string patternTransform() const;
   // Appends an area's paint and its edge, then closes the element.
   void finishArea(std::string &element);
-  std::string arrowMarker(const LineEnd &end, bool atStart, double width);
-  void appendLineEnds(std::string &element, std::vector<Vec> *points);
+  // The line with its arrowheads when an end in force is an arrow.
+  std::optional<ArrowedLine> arrowLineOf(std::span<const Vec> points) const;
+  // Appends the caps and the round end markers of the line ends in force.
+  void appendLineEnds(std::string &element);
+  void appendArrowheads(const ArrowedLine &line);
+  // Draws the path data `d` as a line with the line attributes in force.
+  void strokeLine(std::string_view d);
+  // Widen the drawn extent, when the page is cropped, by a line through `points` drawn with
+  // the line attributes in force and its heads; by the edge an area gets.
+  void extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed);
+  void extendByArea(std::span<const Vec> outline, bool closed);
+  void extendByBox(Vec min, Vec max);
+  double areaStrokeWidth() const;
+  // The page's rectangle on the page's own axes: x, y, width, height.
+  struct PageBox {
+    double x, y, width, height;
+  };
+  PageBox pageBox() const;
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
+  void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
 
   std::string name_;
@@ -140,6 +171,8 @@ class Picture {
   std::vector<std::string> fonts_;
   std::map<int, Bitmap> patterns_;
   Attributes attributes_;
+  PageSettings page_;
+  DrawnExtent drawn_;  // kept only when the page is cropped
 
   std::map<std::string, std::string, std::less<>> definitionIds_;
   // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.

@@ -2,22 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/svg/arrowheads.h"
 #include "devices/svg/svg_elements.h"
 #include "devices/svg/svg_looks.h"
 #include "devices/svg/svg_picture.h"
 
 namespace img::svg {
 namespace {
-
-// A parameter of lineEndStyle, kept within sizes that draw sensibly.
-double endParameter(double value) {
-  if (!std::isfinite(value) || value <= 0) return 1;
-  return std::clamp(value, 0.1, 10.0);
-}
-
-// The measure of an arrow on a line of `width`: it grows with the line but stays visible on
-// the thinnest lines of a picture whose longer side is `span`.
-double arrowUnit(double width, double span) { return std::max(3 * width, span / 160); }
 
 const char *capOf(int kind) {
   switch (kind) {
@@ -45,83 +36,98 @@ void Picture::appendStroke(std::string &out, int colorIndex, int width, int type
   appendAttribute(out, "stroke-dasharray", list);
 }
 
-std::string Picture::arrowMarker(const LineEnd &end, bool atStart, double width) {
-  double unit = arrowUnit(width, frame_.span());
-  double length = endParameter(end.first) * unit;
-  double half = endParameter(end.second) * 0.75 * unit;
-  std::string content = "marker markerUnits=\"userSpaceOnUse\" orient=\"auto\"";
-  appendAttribute(content, "markerWidth", length);
-  appendAttribute(content, "markerHeight", 2 * half);
-  appendAttribute(content, "refX", atStart ? 0.0 : length);
-  appendAttribute(content, "refY", half);
-  content += "><path";
-  std::string d;
-  if (atStart)  // the marker's x axis runs along the line, away from its start
-    d = "M0 " + number(half) + 'L' + number(length) + " 0V" + number(2 * half) + 'z';
-  else
-    d = "M0 0L" + number(length) + ' ' + number(half) + "L0 " + number(2 * half) + 'z';
-  appendAttribute(content, "d", d);
-  appendAttribute(content, "fill", colorText(color(attributes_.lineColor)));
-  content += "/></marker>";
-  return define("a", '<' + content);
+std::optional<ArrowedLine> Picture::arrowLineOf(std::span<const Vec> points) const {
+  auto arrowOf = [](const LineEnd &end) -> std::optional<ArrowParameters> {
+    if (end.kind != kEndArrow) return std::nullopt;
+    return ArrowParameters{end.first, end.second};
+  };
+  const auto start = arrowOf(attributes_.lineStart), end = arrowOf(attributes_.lineEnd);
+  if (!start && !end) return std::nullopt;
+  return arrowLine(points, lineWidthOf(attributes_.lineWidth), frame_.span(), start, end);
 }
 
-void Picture::appendLineEnds(std::string &element, std::vector<Vec> *points) {
+void Picture::appendLineEnds(std::string &element) {
   const Attributes &a = attributes_;
-  double width = lineWidthOf(a.lineWidth);
   const LineEnd &start = a.lineStart, &end = a.lineEnd;
   // One path has one cap: ends that differ are drawn butt, a round end by a round marker.
+  // Arrowheads are drawn on their own (appendArrowheads).
   const char *cap = start.kind == end.kind ? capOf(start.kind) : "butt";
   if (std::string_view(cap) != "butt") {
     appendAttribute(element, "stroke-linecap", cap);
     if (std::string_view(cap) == "round") appendAttribute(element, "stroke-linejoin", "round");
   }
-  auto endMarker = [&](const LineEnd &which, bool atStart) -> std::string {
-    if (which.kind == kEndArrow) {
-      std::string id = arrowMarker(which, atStart, width);
-      // The line stops inside the arrow, so that its end does not show past the tip.
-      double arrowLength = endParameter(which.first) * arrowUnit(width, frame_.span());
-      if (points && points->size() >= 2) {
-        Vec &tip = atStart ? points->front() : points->back();
-        Vec next = atStart ? (*points)[1] : (*points)[points->size() - 2];
-        double segment = length(next - tip);
-        if (segment > arrowLength) tip = tip + (next - tip) * (0.7 * arrowLength / segment);
-      }
-      return id;
-    }
-    if (which.kind == kEndRound && start.kind != end.kind) {
-      std::string content = "marker markerUnits=\"userSpaceOnUse\"";
-      appendAttribute(content, "markerWidth", width);
-      appendAttribute(content, "markerHeight", width);
-      appendAttribute(content, "refX", width / 2);
-      appendAttribute(content, "refY", width / 2);
-      content += "><circle";
-      appendAttribute(content, "cx", width / 2);
-      appendAttribute(content, "cy", width / 2);
-      appendAttribute(content, "r", width / 2);
-      appendAttribute(content, "fill", colorText(color(a.lineColor)));
-      content += "/></marker>";
-      return define("a", '<' + content);
-    }
-    return {};
+  if (start.kind == end.kind) return;
+  auto roundMarker = [&] {
+    const double width = lineWidthOf(a.lineWidth);
+    std::string content = "marker markerUnits=\"userSpaceOnUse\"";
+    appendAttribute(content, "markerWidth", width);
+    appendAttribute(content, "markerHeight", width);
+    appendAttribute(content, "refX", width / 2);
+    appendAttribute(content, "refY", width / 2);
+    content += "><circle";
+    appendAttribute(content, "cx", width / 2);
+    appendAttribute(content, "cy", width / 2);
+    appendAttribute(content, "r", width / 2);
+    appendAttribute(content, "fill", colorText(color(a.lineColor)));
+    content += "/></marker>";
+    return "url(#" + define("a", '<' + content) + ')';
   };
-  if (std::string id = endMarker(start, true); !id.empty()) appendAttribute(element, "marker-start", "url(#" + id + ')');
-  if (std::string id = endMarker(end, false); !id.empty()) appendAttribute(element, "marker-end", "url(#" + id + ')');
+  if (start.kind == kEndRound) appendAttribute(element, "marker-start", roundMarker());
+  if (end.kind == kEndRound) appendAttribute(element, "marker-end", roundMarker());
+}
+
+void Picture::appendArrowheads(const ArrowedLine &line) {
+  std::string d;
+  for (const auto &head : {line.start, line.end})
+    if (head) {
+      appendPoints(d, std::vector<Vec>{head->tip, head->left, head->right});
+      d += 'z';
+    }
+  if (d.empty()) return;
+  body_ += "<path";
+  appendAttribute(body_, "d", d);
+  appendAttribute(body_, "fill", colorText(color(attributes_.lineColor)));
+  body_ += "/>\n";
+}
+
+void Picture::strokeLine(std::string_view d) {
+  std::string element = "<path";
+  appendAttribute(element, "d", d);
+  element += " fill=\"none\"";
+  appendStroke(element, attributes_.lineColor, attributes_.lineWidth, attributes_.lineType);
+  appendLineEnds(element);
+  element += "/>\n";
+  body_ += element;
+}
+
+void Picture::extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed) {
+  if (!page_.crop || points.empty()) return;
+  const Attributes &a = attributes_;
+  const double width = lineWidthOf(a.lineWidth);
+  const bool sameEnds = a.lineStart.kind == a.lineEnd.kind;
+  const Cap cap = !sameEnds ? Cap::Butt
+                  : a.lineStart.kind == kEndRound ? Cap::Round
+                  : a.lineStart.kind == kEndProjecting ? Cap::Square
+                                                          : Cap::Butt;
+  drawn_.addStroke(points, false, width, cap, cap == Cap::Round ? Join::Round : Join::Miter);
+  if (!sameEnds && a.lineStart.kind == kEndRound) drawn_.add(points.front(), width / 2);
+  if (!sameEnds && a.lineEnd.kind == kEndRound) drawn_.add(points.back(), width / 2);
+  if (!arrowed) return;
+  for (const auto &head : {arrowed->start, arrowed->end})
+    if (head)
+      for (Vec corner : {head->tip, head->left, head->right}) drawn_.add(corner);
 }
 
 void Picture::polyline(std::span<const Point> points) {
   if (points.empty()) return;
   std::vector<Vec> path = vecs(points);
-  std::string ends;
-  appendLineEnds(ends, &path);
+  const std::optional<ArrowedLine> arrowed = arrowLineOf(path);
+  const std::vector<Vec> &shaft = arrowed ? arrowed->shaft : path;
   std::string d;
-  appendPoints(d, path);
-  std::string element = "<path";
-  appendAttribute(element, "d", d);
-  element += " fill=\"none\"";
-  appendStroke(element, attributes_.lineColor, attributes_.lineWidth, attributes_.lineType);
-  element += ends + "/>\n";
-  body_ += element;
+  appendPoints(d, shaft);
+  strokeLine(d);
+  if (arrowed) appendArrowheads(*arrowed);
+  extendByLine(shaft, arrowed);
 }
 
 void Picture::polymarker(std::span<const Point> points) {
@@ -176,13 +182,18 @@ void Picture::polymarker(std::span<const Point> points) {
   std::string element = "<path";
   appendAttribute(element, "d", d);
   std::string paint = colorText(color(a.markerColor));
+  const double strokeWidth = markerShapeIsFilled(shape) ? 0 : std::max(hairline(), size / 12);
   if (markerShapeIsFilled(shape)) {
     appendAttribute(element, "fill", paint);
   } else {
     element += " fill=\"none\"";
     appendAttribute(element, "stroke", paint);
-    appendAttribute(element, "stroke-width", std::max(hairline(), size / 12));
+    appendAttribute(element, "stroke-width", strokeWidth);
   }
+  // Every shape lies within half the size of its point (a dot less); its stroke's miters reach
+  // at most 1.2 stroke widths beyond.
+  if (page_.crop)
+    for (Point point : points) drawn_.add(vec(point), std::max(h, hairline()) + 1.2 * strokeWidth);
   element += "/>\n";
   body_ += element;
 }

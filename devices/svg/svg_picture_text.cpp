@@ -17,6 +17,26 @@ constexpr double kBottomLine = 0.22;
 // A shadow's offset is given in 1/500 of the character height.
 constexpr double kShadowOffsetUnit = 1.0 / 500;
 
+// Reaches of the letters above and below the baseline, in font sizes, accents included.
+constexpr double kAscent = 0.95;
+constexpr double kDescent = 0.25;
+
+// An estimate of the text's advance, in font sizes, that errs on the wide side: the faces
+// the device names (Helvetica, Times and their stand-ins) give most letters a little over
+// half the size, capitals and a few wide letters more, Courier 0.6 to each.
+double estimatedAdvance(std::string_view chars, const CssFont &font) {
+  if (font.family.find("monospace") != std::string::npos) return 0.6 * static_cast<double>(chars.size());
+  double advance = 0;
+  for (char c : chars) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::string_view(" !'(),.:;[]`fijlrtI|").find(c) != std::string_view::npos) advance += 0.34;
+    else if (std::string_view("MWmw@%").find(c) != std::string_view::npos) advance += 0.95;
+    else if ((byte >= 'A' && byte <= 'Z') || byte >= 0xC0) advance += 0.75;
+    else advance += 0.6;
+  }
+  return font.weight >= 600 ? advance * 1.1 : advance;
+}
+
 }  // namespace
 
 void Picture::text(Point position, std::string_view chars) { drawText(position, chars, 0); }
@@ -96,9 +116,22 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   };
 
   Vec at = vec(position);
+  // The text's estimated box for a cropped page: in the text's frame, x along the base from
+  // where the anchor puts the start, y downward from the letters' tops to their bottoms.
+  auto extendByText = [&](Vec origin) {
+    if (!page_.crop) return;
+    const double advance = fitWidth > 0 ? fitWidth : estimatedAdvance(chars, font) * fontSize;
+    const double start = a.horizontalAlignment == 2 ? -advance / 2 : a.horizontalAlignment == 3 ? -advance : 0;
+    const double stroke = a.outline.on ? fontSize / 48 : 0;
+    for (double x : {start - stroke, start + advance + stroke})
+      for (double y : {baseline - kAscent * fontSize - stroke, baseline + kDescent * fontSize + stroke})
+        drawn_.add(origin + base * x - up * y);
+  };
+  extendByText(at);
   if (a.shadow.on) {  // solid, under the letters
     double unit = height * kShadowOffsetUnit;
     Vec offset = base * (a.shadowOffset.x * unit) + up * (-a.shadowOffset.y * unit);
+    extendByText(at + offset);
     appendText(at + offset, [&](std::string &out) { appendAttribute(out, "fill", colorText(color(a.shadow.color))); },
                nullptr);
   }

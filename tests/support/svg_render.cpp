@@ -65,15 +65,8 @@ PixelSize svgPixelSize(const std::string &document) {
   return {pixels(rootAttribute(document, "width")), pixels(rootAttribute(document, "height"))};
 }
 
-RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width) {
+RenderedSvg readPng(const std::string &pngPath) {
   RenderedSvg result;
-  std::remove(pngPath.c_str());
-  std::vector<std::string> command = {"rsvg-convert", "-o", pngPath, svgPath};
-  if (width > 0) command.insert(command.begin() + 1, {"-w", std::to_string(width)});
-  if (int status = run(command); status != 0) {
-    result.error = "rsvg-convert failed with status " + std::to_string(status);
-    return result;
-  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -98,6 +91,31 @@ RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, in
     }
   result.rgba = std::move(pixels);
   return result;
+}
+
+namespace {
+
+RenderedSvg renderWith(std::vector<std::string> command, const std::string &pngPath) {
+  std::remove(pngPath.c_str());
+  if (int status = run(command); status != 0) {
+    RenderedSvg result;
+    result.error = "rsvg-convert failed with status " + std::to_string(status);
+    return result;
+  }
+  return readPng(pngPath);
+}
+
+}  // namespace
+
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width) {
+  std::vector<std::string> command = {"rsvg-convert", "-o", pngPath, svgPath};
+  if (width > 0) command.insert(command.begin() + 1, {"-w", std::to_string(width)});
+  return renderWith(command, pngPath);
+}
+
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width, int height) {
+  return renderWith({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-o", pngPath, svgPath},
+                    pngPath);
 }
 
 }  // namespace img::test

@@ -14,9 +14,15 @@ struct RenderedSvg {
   std::vector<unsigned char> rgba;  // the pixels, 4 bytes each, top row first
 };
 
+// Decodes a PNG file into RGBA pixels.
+RenderedSvg readPng(const std::string &pngPath);
+
 // Renders `svgPath` to `pngPath` at 96 dots per inch (rsvg-convert's default), or scaled to
 // `width` pixels when it is given.
 RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width = 0);
+// Renders it to exactly `width` x `height` pixels, the picture fitted inside as a browser fits
+// an image of that size.
+RenderedSvg renderSvg(const std::string &svgPath, const std::string &pngPath, int width, int height);
 
 // The pixel size an SVG document's root width and height ask for at 96 dots per inch (units
 // px, mm or none); -1 when an attribute is missing or not understood.

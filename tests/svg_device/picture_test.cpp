@@ -268,20 +268,24 @@ TEST(SvgPicture, DrawsLinesWithTheirTypeWidthAndEnds) {
   EXPECT_EQ(attribute(e, "stroke-linecap"), "round");
   EXPECT_EQ(attribute(e, "stroke-dasharray"), "");
 
-  // Arrows: markers at both ends, the line stopping inside each arrow.
+  // Arrows: heads of their own with the tip on each end point, the line cut back into them.
+  // Three widths long and as wide (the extent's 1/160 is less here).
   a.lineStart = {kEndArrow, 2, 1};
   a.lineEnd = {kEndArrow, 2, 1};
   p.polyline(std::vector<Point>{{0, 0}, {100, 0}, {100, 100}});
-  e = lastElement(p);
-  EXPECT_EQ(attribute(e, "d"), "M16.8 0L100 0L100 83.2");
-  EXPECT_EQ(attribute(e, "marker-start"), "url(#a1)");
-  EXPECT_EQ(attribute(e, "marker-end"), "url(#a2)");
   std::string doc = p.document();
-  // Three widths (the arrow's measure) times 2 long, times 0.75 wide to each side.
-  EXPECT_TRUE(has(doc, "<marker id=\"a1\" markerUnits=\"userSpaceOnUse\" orient=\"auto\" markerWidth=\"24\" "
-                       "markerHeight=\"18\" refX=\"0\" refY=\"9\"><path d=\"M0 9L24 0V18z\" fill=\"#ff0000\"/>"))
+  EXPECT_TRUE(has(doc, "<path d=\"M6 0L100 0L100 94\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"4\"/>\n"
+                       "<path d=\"M0 0L12 -6L12 6zM100 100L94 88L106 88z\" fill=\"#ff0000\"/>\n"))
       << doc;
-  EXPECT_TRUE(has(doc, "refX=\"24\" refY=\"9\"><path d=\"M0 0L24 9L0 18z\""));
+  EXPECT_FALSE(has(doc, "<marker"));
+
+  // An open arc: the head on its end point, pointing along it; the arc cut back by 6 along it.
+  a.lineStart = {};
+  p.circularArc({0, 0}, {1000, 0}, {0, 1000}, 100, -1);
+  doc = p.document();
+  EXPECT_TRUE(has(doc, "<path d=\"M100 0A100 100 0 0 1 6 99.82\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"4\"/>\n"
+                       "<path d=\"M0 100L11.81 93.63L12.18 105.62z\" fill=\"#ff0000\"/>"))
+      << doc;
 
   // Different ends: a butt line with a round marker at the round end.
   a.lineStart = {kEndRound};
@@ -289,7 +293,7 @@ TEST(SvgPicture, DrawsLinesWithTheirTypeWidthAndEnds) {
   p.polyline(std::vector<Point>{{0, 0}, {100, 0}});
   e = lastElement(p);
   EXPECT_EQ(attribute(e, "stroke-linecap"), "");
-  EXPECT_EQ(attribute(e, "marker-start"), "url(#a3)");
+  EXPECT_EQ(attribute(e, "marker-start"), "url(#a1)");
   EXPECT_EQ(attribute(e, "marker-end"), "");
   EXPECT_TRUE(has(p.document(), "<circle cx=\"2\" cy=\"2\" r=\"2\" fill=\"#ff0000\"/>"));
 }

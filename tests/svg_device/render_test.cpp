@@ -121,68 +121,132 @@ TEST(SvgRender, RendersEveryElementToAPictureOfItsOwnSize) {
   }
 }
 
+// Where rsvg-convert puts an arrow's tip: thick and thin lines, in every direction, with the
+// picture's y axis up and down the page, and a short thick line that keeps its shaft.
+TEST(SvgRender, DrawsArrowTipsOnTheLinesEndPoints) {
+  if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
+  test::TempDir dir;
+  struct Line {
+    Point from, to;
+  };
+  const Line lines[] = {
+      {{40, 200}, {360, 200}}, {{360, 210}, {40, 190}}, {{200, 40}, {200, 360}},
+      {{210, 360}, {190, 40}}, {{60, 80}, {330, 350}},  {{300, 300}, {340, 340}},  // short
+  };
+  for (const bool yUp : {true, false}) {
+    for (const int width : {1, 16}) {
+      for (const Line &line : lines) {
+        SCOPED_TRACE(testing::Message() << (yUp ? "y up" : "y down") << ", width " << width << ", to "
+                                        << line.to.x << ',' << line.to.y);
+        Picture p;
+        p.setExtent(yUp ? Point{0, 0} : Point{0, 400}, yUp ? Point{400, 400} : Point{400, 0});
+        p.attributes().lineWidth = width;
+        p.attributes().lineEnd = {kEndArrow, 2, 1};
+        p.polyline(std::vector<Point>{line.from, line.to});
+        test::writeFile(dir.file("arrow.svg"), p.document());
+        const test::RenderedSvg png = test::renderSvg(dir.file("arrow.svg"), dir.file("arrow.png"));
+        ASSERT_TRUE(png.rendered) << png.error;
+        ASSERT_EQ(png.width, 400);
+        // Page positions: the picture's y runs up the page when yUp.
+        auto page = [&](Point q) { return std::pair<double, double>{q.x, yUp ? 400 - q.y : q.y}; };
+        const auto [x0, y0] = page(line.from);
+        const auto [x1, y1] = page(line.to);
+        const double length = std::hypot(x1 - x0, y1 - y0), dx = (x1 - x0) / length, dy = (y1 - y0) / length;
+        // Black ink over white: a pixel at least `cover` covered.
+        auto inked = [&](double x, double y, double cover) {
+          const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+          if (px < 0 || py < 0 || px >= png.width || py >= png.height) return false;
+          const size_t at = (static_cast<size_t>(py) * static_cast<size_t>(png.width) + static_cast<size_t>(px)) * 4;
+          return png.rgba[at] < 255 * (1 - cover);
+        };
+        auto dark = [&](double x, double y) { return inked(x, y, 0.5); };
+        auto painted = [&](double x, double y) { return inked(x, y, 0.1); };
+        // The farthest painted pixel along the line is the tip's, on the end point.
+        double farthest = -1e9;
+        for (int y = 0; y < png.height; ++y)
+          for (int x = 0; x < png.width; ++x)
+            if (painted(x + 0.5, y + 0.5)) farthest = std::max(farthest, (x + 0.5 - x0) * dx + (y + 0.5 - y0) * dy);
+        EXPECT_NEAR(farthest, length, 1.0);
+        // The line is drawn without a gap from its start up to the head.
+        for (double t = 1; t < length - 2; t += 1)
+          ASSERT_TRUE(dark(x0 + t * dx, y0 + t * dy)) << "gap at " << t << " of " << length;
+        // Near its start the line is no wider than itself: the head has not swallowed it.
+        const double side = std::max(width, 1) + 3.0;
+        EXPECT_FALSE(painted(x0 + length / 5 * dx - side * dy, y0 + length / 5 * dy + side * dx));
+        EXPECT_FALSE(painted(x0 + length / 5 * dx + side * dy, y0 + length / 5 * dy - side * dx));
+      }
+    }
+  }
+}
+
 TEST(SvgRender, ExtremeValuesStillGiveAWellFormedDocument) {
   if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
-  Picture p;
-  p.setName(std::string("\x01<&>\"\xff", 7));
-  p.setExtent({-32768, 32767}, {32767, -32768});
-  p.setScaling(1, 1e-300);  // too small to give a size: user units
-  p.setFontList({"", ":", "Swiss:\"quoted\" 'name'", std::string(300, 'x')});
-  Attributes &a = p.attributes();
-  std::string every;
-  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
-  const Point far[] = {{-32768, -32768}, {32767, 32767}, {-32768, 32767}};
-  for (int font = -1; font <= 5; ++font) {
-    a.textFont = font;
-    a.characterHeight = font * 10000;
-    a.up = {-32768, font};
-    a.base = {font, 32767};
-    a.horizontalAlignment = font;
-    a.verticalAlignment = -font;
-    a.underline = {font % 2 == 0, font};
-    a.outline = {font % 3 == 0, 70000};
-    a.shadow = {true, -1};
-    a.shadowOffset = {-32768, 32767};
-    p.text(far[0], every);
-    p.restrictedText(far[1], far[2], every);
-  }
-  for (int style = -1; style <= 5; ++style) {
-    a.interiorStyle = style;
-    a.patternIndex = style * 30000;
-    a.hatchIndex = -style * 7;
-    a.edgeVisible = style % 2;
-    a.edgeWidth = 32767;
-    a.lineWidth = -32768;
-    a.lineType = style * 1000;
-    a.lineStart = {kEndArrow, std::numeric_limits<double>::quiet_NaN(), -1};
-    a.lineEnd = {kEndArrow, 1e300, 0};
-    a.markerType = style * 5;
-    a.markerSize = 32767;
-    p.polyline(far);
-    p.polygon(far);
-    p.polymarker(far);
+  for (const bool crop : {false, true}) {  // the page as it is, and cropped to what is drawn
+    SCOPED_TRACE(crop ? "cropped" : "whole page");
+    Picture p;
+    p.setPage({.crop = crop, .background = !crop});
+    p.setName(std::string("\x01<&>\"\xff", 7));
+    p.setExtent({-32768, 32767}, {32767, -32768});
+    p.setScaling(1, 1e-300);  // too small to give a size: user units
+    p.setFontList({"", ":", "Swiss:\"quoted\" 'name'", std::string(300, 'x')});
+    Attributes &a = p.attributes();
+    std::string every;
+    for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+    const Point far[] = {{-32768, -32768}, {32767, 32767}, {-32768, 32767}};
+    for (int font = -1; font <= 5; ++font) {
+      a.textFont = font;
+      a.characterHeight = font * 10000;
+      a.up = {-32768, font};
+      a.base = {font, 32767};
+      a.horizontalAlignment = font;
+      a.verticalAlignment = -font;
+      a.underline = {font % 2 == 0, font};
+      a.outline = {font % 3 == 0, 70000};
+      a.shadow = {true, -1};
+      a.shadowOffset = {-32768, 32767};
+      p.text(far[0], every);
+      p.restrictedText(far[1], far[2], every);
+    }
+    for (int style = -1; style <= 5; ++style) {
+      a.interiorStyle = style;
+      a.patternIndex = style * 30000;
+      a.hatchIndex = -style * 7;
+      a.edgeVisible = style % 2;
+      a.edgeWidth = 32767;
+      a.lineWidth = -32768;
+      a.lineType = style * 1000;
+      a.lineStart = {kEndArrow, std::numeric_limits<double>::quiet_NaN(), -1};
+      a.lineEnd = {kEndArrow, 1e300, 0};
+      a.markerType = style * 5;
+      a.markerSize = 32767;
+      p.polyline(far);
+      p.polygon(far);
+      p.polymarker(far);
+      p.rectangle(far[0], far[1]);
+      p.circle(far[0], 0xFFFFFFFFu);
+      p.circle(far[1], 0);
+      p.circularArc(far[0], {0, 0}, {0, 0}, 0xFFFFFFFFu, style);
+      p.ellipse(far[0], far[0], far[0]);
+      p.ellipticalArc(far[2], far[0], far[1], far[1], far[0], -1);
+      p.roundedRectangle(far[0], far[1], {-32768, -32768});
+    }
+    const uint8_t big[256 * 32] = {0xA5};
+    p.setPattern(99, 256, 256, big);
+    a.interiorStyle = kPattern;
+    a.patternIndex = 99;
     p.rectangle(far[0], far[1]);
-    p.circle(far[0], 0xFFFFFFFFu);
-    p.circle(far[1], 0);
-    p.circularArc(far[0], {0, 0}, {0, 0}, 0xFFFFFFFFu, style);
-    p.ellipse(far[0], far[0], far[0]);
-    p.ellipticalArc(far[2], far[0], far[1], far[1], far[0], -1);
-    p.roundedRectangle(far[0], far[1], {-32768, -32768});
-  }
-  const uint8_t big[256 * 32] = {0xA5};
-  p.setPattern(99, 256, 256, big);
-  a.interiorStyle = kPattern;
-  a.patternIndex = 99;
-  p.rectangle(far[0], far[1]);
 
-  test::TempDir dir;
-  std::string document = p.document();
-  test::writeFile(dir.file("extreme.svg"), document);
-  test::RenderedSvg png = test::renderSvg(dir.file("extreme.svg"), dir.file("extreme.png"), 400);
-  EXPECT_TRUE(png.rendered) << png.error;
-  EXPECT_EQ(document.find("nan"), std::string::npos);
-  EXPECT_EQ(document.find("inf"), std::string::npos);
-  EXPECT_NE(document.find("width=\"65535\" height=\"65535\""), std::string::npos) << "no size of 0 mm";
+    test::TempDir dir;
+    std::string document = p.document();
+    test::writeFile(dir.file("extreme.svg"), document);
+    test::RenderedSvg png = test::renderSvg(dir.file("extreme.svg"), dir.file("extreme.png"), 400);
+    EXPECT_TRUE(png.rendered) << png.error;
+    EXPECT_EQ(document.find("nan"), std::string::npos);
+    EXPECT_EQ(document.find("inf"), std::string::npos);
+    if (!crop) {
+      EXPECT_NE(document.find("width=\"65535\" height=\"65535\""), std::string::npos) << "no size of 0 mm";
+    }
+  }
 }
 
 }  // namespace

@@ -100,14 +100,14 @@ TEST(SvgDevice, WritesThePictureItReceivedWhenTheWorkstationCloses) {
   EXPECT_TRUE(has(svg, "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 2000 1000\""));
   EXPECT_TRUE(has(svg, "<title>PHONE.GEM</title>"));
   EXPECT_TRUE(has(svg, "<g transform=\"matrix(1 0 0 -1 0 1000)\">"));
-  EXPECT_TRUE(has(svg, "<path d=\"M143.22 125.93L600 400L864.36 135.64\" fill=\"none\" stroke=\"#1e0700\" "
-                       "stroke-width=\"12\" stroke-dasharray=\"144,48\" marker-start=\"url(#a1)\" "
-                       "marker-end=\"url(#a2)\"/>"));
+  EXPECT_TRUE(has(svg, "<path d=\"M115.43 109.26L600 400L887.27 112.73\" fill=\"none\" stroke=\"#1e0700\" "
+                       "stroke-width=\"12\" stroke-dasharray=\"144,48\"/>\n<path d=\"M100 100L140.13 103.09L121.61 "
+                       "133.96zM900 100L887.27 138.18L861.82 112.73z\" fill=\"#1e0700\"/>"));
   EXPECT_TRUE(has(svg, "<path d=\"M0 0h31.28v3.91h-31.28z"));  // pattern 17's first row, in colour 16
   EXPECT_TRUE(has(svg, "fill=\"#f00700\"/></pattern>"));
-  EXPECT_TRUE(has(svg, "<rect x=\"1000\" y=\"100\" width=\"400\" height=\"300\" fill=\"url(#p3)\"/>"));
+  EXPECT_TRUE(has(svg, "<rect x=\"1000\" y=\"100\" width=\"400\" height=\"300\" fill=\"url(#p1)\"/>"));
   EXPECT_TRUE(has(svg, "rotate(-30)"));  // hatch -13
-  EXPECT_TRUE(has(svg, "<ellipse cx=\"1700\" cy=\"300\" rx=\"200\" ry=\"100\" fill=\"url(#h4)\" "
+  EXPECT_TRUE(has(svg, "<ellipse cx=\"1700\" cy=\"300\" rx=\"200\" ry=\"100\" fill=\"url(#h2)\" "
                        "stroke=\"#1e0700\" stroke-width=\"2.5\"/>"));  // the edge's own width and type
   EXPECT_TRUE(has(svg, "<path d=\"M1850 300A150 150 0 0 1 1700 450L1700 300Z\""));
   EXPECT_TRUE(has(svg, "<path d=\"M180 780L220 780L220 820L180 820zM280 780L320 780L320 820L280 820z\""));
@@ -183,6 +183,48 @@ TEST(SvgDevice, WritesWhereTheOpenParameterSays) {
   ASSERT_EQ(call<DRV_OPEN_WORKSTATION>(&other, "svg", out.c_str(), 0, uint64_t{0}, nullptr), 0);
   call<DRV_CLOSE_DRIVER>(&other);
   EXPECT_TRUE(has(img::test::readFile(out), "</svg>\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Settings after the device's name lay out the page; a setting the device does not know
+// refuses the open as an unknown device does.
+TEST(SvgDevice, TakesPageSettingsAfterItsName) {
+  img::test::TempDir dir;
+  auto write = [&](const char *device) -> std::string {
+    const std::string out = dir.file("page.svg");
+    std::remove(out.c_str());
+    DriverLibrary library;
+    const DriverHandle driver = library.open();
+    const int16_t status = static_cast<int16_t>(call<DRV_OPEN_WORKSTATION>(&driver, device, out.c_str(), 0, uint64_t{0}, nullptr));
+    if (status != 0) {
+      call<DRV_CLOSE_DRIVER>(&driver);
+      return "status " + std::to_string(status);
+    }
+    sendPicture(&driver);
+    call<DRV_CLOSE_WORKSTATION>(&driver);
+    call<DRV_CLOSE_DRIVER>(&driver);
+    return img::test::readFile(out);
+  };
+  const std::string plain = write("svg");
+  EXPECT_TRUE(has(plain, "viewBox=\"0 0 2000 1000\""));
+  EXPECT_TRUE(has(plain, "<rect width=\"2000\" height=\"1000\" fill=\"#ffffff\"/>"));
+  EXPECT_EQ(write("svg;background=page"), plain);
+  EXPECT_EQ(write("svg;;"), plain);
+
+  const std::string cropped = write("SVG;Crop");
+  EXPECT_FALSE(has(cropped, "viewBox=\"0 0 2000 1000\"")) << cropped;
+  EXPECT_TRUE(has(cropped, "fill=\"#ffffff\"/>"));
+  const std::string both = write("svg;crop;background=none");
+  EXPECT_FALSE(has(both, "fill=\"#ffffff\"")) << both;
+  auto rootOf = [](const std::string &svg) { return svg.substr(0, svg.find('>', svg.find("<svg"))); };
+  EXPECT_EQ(rootOf(both), rootOf(cropped));
+  EXPECT_EQ(write("svg;background=none;crop"), both);
+
+  for (const char *refused : {"svg;cropped", "svg;crop=1", "svg;background", "svg;background=blue", "svgx;crop"})
+    EXPECT_EQ(write(refused), "status " + std::to_string(DRV_STATUS_UNKNOWN_DEVICE)) << refused;
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ int Converter::start() {
 }
 
 int Converter::convert(const std::string &input, const std::string &output, const std::string &device) {
-  if (device.size() > kMaxDeviceName) {
+  const std::string deviceName = settings_.deviceName(device);
+  if (deviceName.size() > kMaxDeviceName) {
     fail("device name too long: " + device);
     return kExitUsage;
   }
@@ -87,7 +88,7 @@ int Converter::convert(const std::string &input, const std::string &output, cons
   const char *name = source.attach(setup_, interpret, status);
 
   reporter_.begin(input);
-  const int result = filter_->importFile(destination.driverPath().c_str(), device.c_str(), name, &interpret);
+  const int result = filter_->importFile(destination.driverPath().c_str(), deviceName.c_str(), name, &interpret);
   reporter_.end();
   source.detach();
 

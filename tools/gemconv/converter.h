@@ -19,6 +19,14 @@ struct ConverterSettings {
   InputMode input = InputMode::File;
   bool quiet = false;
   bool progressBar = false;
+  // The picture's page: fitted to what it draws; left transparent. They reach the device as
+  // settings after its name ("svg;crop;background=none").
+  bool crop = false;
+  bool transparent = false;
+
+  std::string deviceName(const std::string &device) const {
+    return device + (crop ? ";crop" : "") + (transparent ? ";background=none" : "");
+  }
 };
 
 class Converter {

@@ -31,6 +31,10 @@ constexpr const char *kUsage =
     "  -d, --directory DIR   write each picture into DIR, named after its input\n"
     "  -f, --format NAME     the driver's device: svg or trace (default: from the output's\n"
     "                        extension, .svg gives svg and .trace or .txt gives trace; else svg)\n"
+    "      --crop            fit the picture's page to what it draws, strokes whole\n"
+    "      --background none|page\n"
+    "                        none leaves the page transparent; page (the default) paints it\n"
+    "                        in the picture's background colour\n"
     "      --profile FILE    read the filter's settings from this profile file\n"
     "      --setting NAME    use this setting (profile section) instead of the profile's ~Mode\n"
     "      --mode N          switch to the profile's setting for driver mode N\n"
@@ -87,6 +91,13 @@ std::optional<int> parse(int argc, char **argv, CommandLine &line) {
       if (!value(line.directory)) return usageError(arg + " needs a directory");
     } else if (arg == "-f" || arg == "--format") {
       if (!value(line.format) || line.format.empty()) return usageError(arg + " needs a device name");
+    } else if (arg == "--crop") {
+      line.settings.crop = true;
+    } else if (arg == "--background") {
+      if (!value(text)) return usageError("--background needs none or page");
+      if (text == "none") line.settings.transparent = true;
+      else if (text == "page") line.settings.transparent = false;
+      else return usageError("--background takes none or page, not " + text);
     } else if (arg == "--profile") {
       if (!value(line.settings.profile)) return usageError("--profile needs a file name");
     } else if (arg == "--setting") {
