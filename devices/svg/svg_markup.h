@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "devices/picture_state.h"
+
 namespace img::svg {
 
-struct Rgb {
-  uint8_t red = 0, green = 0, blue = 0;
-  friend bool operator==(const Rgb &, const Rgb &) = default;
-};
+using devices::Rgb;
 
 // Appends a number in its shortest fixed form: at most `decimals` decimals (0 to 6), no
 // trailing zeros, never "-0". Non-finite values (degenerate geometry) are written as 0.

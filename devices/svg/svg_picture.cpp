@@ -6,55 +6,10 @@
 
 #include "devices/svg/svg_elements.h"
 
+using img::picture::Cap;
+using img::picture::Join;
+
 namespace img::svg {
-namespace {
-
-// The colours in force before the picture sets its own.
-constexpr Rgb kDefaultColors[16] = {
-    {255, 255, 255}, {0, 0, 0},     {255, 0, 0},   {0, 255, 0},     {0, 0, 255},   {0, 255, 255},
-    {255, 255, 0},   {255, 0, 255}, {170, 170, 170}, {85, 85, 85},  {127, 0, 0},   {0, 127, 0},
-    {0, 0, 127},     {0, 127, 127}, {127, 127, 0}, {127, 0, 127},
-};
-
-}  // namespace
-
-Picture::Picture() : colors_(std::begin(kDefaultColors), std::end(kDefaultColors)) {}
-
-bool Picture::Bitmap::cell(int x, int y) const {
-  size_t stride = static_cast<size_t>(columns + 7) / 8;
-  return bytes[static_cast<size_t>(y) * stride + static_cast<size_t>(x) / 8] & (0x80 >> (x % 8));
-}
-
-void Picture::setExtent(Point first, Point second) { frame_ = {first.x, first.y, second.x, second.y}; }
-
-void Picture::setScaling(int mode, double millimetresPerUnit) {
-  physical_ = mode == 1 && std::isfinite(millimetresPerUnit) && millimetresPerUnit > 0 &&
-              millimetresPerUnit < 1e4;
-  millimetresPerUnit_ = physical_ ? millimetresPerUnit : 1;
-}
-
-void Picture::setColors(int first, std::span<const Rgb> colors) {
-  // Indices below 0 or from kMaxColors on are dropped; the table grows once to hold the rest.
-  const long begin = std::max(0L, static_cast<long>(first));
-  const long end = std::min(static_cast<long>(kMaxColors), static_cast<long>(first) + static_cast<long>(colors.size()));
-  if (begin >= end) return;
-  if (static_cast<size_t>(end) > colors_.size()) colors_.resize(static_cast<size_t>(end));
-  for (long index = begin; index < end; ++index)
-    colors_[static_cast<size_t>(index)] = colors[static_cast<size_t>(index - first)];
-}
-
-void Picture::setPattern(int index, int columns, int rows, std::span<const uint8_t> rowBytes) {
-  if (columns < 1 || rows < 1 || columns > kMaxPatternSide || rows > kMaxPatternSide) return;
-  size_t size = static_cast<size_t>(rows) * static_cast<size_t>((columns + 7) / 8);
-  if (rowBytes.size() < size) return;
-  patterns_[index] = Bitmap{columns, rows, {rowBytes.begin(), rowBytes.begin() + static_cast<long>(size)}};
-  paintUrls_.clear();  // a paint made from the old bitmap no longer fits the index
-}
-
-Rgb Picture::color(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= colors_.size()) return {0, 0, 0};
-  return colors_[static_cast<size_t>(index)];
-}
 
 std::string Picture::define(std::string_view prefix, std::string content) {
   // `content` is the definition without its id, starting with its element name.
@@ -147,13 +102,13 @@ void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeTy
   if (e.degenerate()) return;  // no arc to follow
   const ArcSpan span = arcSpan(e, start, end);
   std::string d;
-  if (closeType < 0) {
+  if (closeType == kOpenArc) {
     drawOpenArc(e, span);
     return;
   }
   appendArcPath(d, e, span);
   std::string element = "<path";
-  if (closeType == 0) {  // a pie: back through the centre
+  if (closeType == DRV_CLOSE_PIE) {  // a pie: back through the centre
     d += 'L';
     appendNumber(d, e.centre.x);
     d += ' ';
@@ -164,7 +119,7 @@ void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeTy
   finishArea(element);
   if (page_.crop) {
     std::vector<Vec> outline = arcPoints(e, span, 64);
-    if (closeType == 0) outline.push_back(e.centre);
+    if (closeType == DRV_CLOSE_PIE) outline.push_back(e.centre);
     extendByArea(outline, true);
   }
 }
@@ -176,12 +131,12 @@ void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
   const int count = std::max(16, static_cast<int>(std::ceil(span.sweep / (2 * std::numbers::pi) * kSamplesPerTurn)));
   std::vector<Vec> samples;
   std::optional<ArrowedLine> arrowed;
-  const bool arrows = attributes_.lineStart.kind == kEndArrow || attributes_.lineEnd.kind == kEndArrow;
+  const bool arrows = picture::hasArrows(state_);
   if (arrows || page_.crop) {
     samples.reserve(static_cast<size_t>(count) + 1);
     for (int i = 0; i <= count; ++i) samples.push_back(e.at(span.t0 + span.sweep * i / count));
   }
-  if (arrows) arrowed = arrowLineOf(samples);
+  if (arrows) arrowed = picture::arrowedLine(state_, frame(), samples);
   ArcSpan drawn = span;
   if (arrowed) {
     // The parameter at `distance` along the samples from sample `from` stepping by `step`.
@@ -206,21 +161,13 @@ void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
   }
 }
 
-double Picture::areaStrokeWidth() const {
-  const Attributes &a = attributes_;
-  if (a.edgeVisible) return lineWidthOf(a.edgeWidth);
-  const bool outlined = a.interiorStyle != kSolid && a.interiorStyle != kPattern && a.interiorStyle != kHatch &&
-                        a.interiorStyle != kEmpty;  // as fill() draws hollow areas
-  return outlined ? lineWidthOf(0) : 0;
-}
-
 void Picture::extendByArea(std::span<const Vec> outline, bool closed) {
-  if (page_.crop) drawn_.addStroke(outline, closed, areaStrokeWidth(), Cap::Butt, Join::Miter);
+  if (page_.crop) drawn_.addStroke(outline, closed, picture::areaStrokeWidth(state_, frame()), Cap::Butt, Join::Miter);
 }
 
 void Picture::extendByBox(Vec first, Vec second) {
   if (!page_.crop) return;
-  const double half = areaStrokeWidth() / 2;  // square corners: the stroke reaches half its width out
+  const double half = picture::areaStrokeWidth(state_, frame()) / 2;  // square corners: the stroke reaches half its width out
   drawn_.add({std::min(first.x, second.x) - half, std::min(first.y, second.y) - half});
   drawn_.add({std::max(first.x, second.x) + half, std::max(first.y, second.y) + half});
 }
@@ -235,10 +182,11 @@ void Picture::ellipticalArc(Point centre, Point first, Point second, Point start
 }
 
 Picture::PageBox Picture::pageBox() const {
-  if (!page_.crop || drawn_.empty()) return {0, 0, frame_.width(), frame_.height()};
+  const Frame frame = this->frame();
+  if (!page_.crop || drawn_.empty()) return {0, 0, frame.width(), frame.height()};
   // The drawn box on the page, widened to whole units.
-  const double xa = frame_.pageX(drawn_.min().x), xb = frame_.pageX(drawn_.max().x);
-  const double ya = frame_.pageY(drawn_.min().y), yb = frame_.pageY(drawn_.max().y);
+  const double xa = frame.pageX(drawn_.min().x), xb = frame.pageX(drawn_.max().x);
+  const double ya = frame.pageY(drawn_.min().y), yb = frame.pageY(drawn_.max().y);
   const double x = std::floor(std::min(xa, xb)), y = std::floor(std::min(ya, yb));
   return {x, y, std::max(std::ceil(std::max(xa, xb)) - x, 1.0), std::max(std::ceil(std::max(ya, yb)) - y, 1.0)};
 }
@@ -248,9 +196,13 @@ std::string Picture::document() const {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
   const PageBox page = pageBox();
   const double width = page.width, height = page.height;
+  // Mode 1 gives the page its physical size; other modes leave it in user units.
+  const double factor = state_.scalingFactor;
+  const bool physical = state_.scalingMode == 1 && std::isfinite(factor) && factor > 0 && factor < 1e4;
+  const double millimetresPerUnit = physical ? factor : 1;
   // A physical size that would round to nothing gives way to user units.
-  double widthMm = width * millimetresPerUnit_, heightMm = height * millimetresPerUnit_;
-  if (physical_ && widthMm >= 0.01 && heightMm >= 0.01) {
+  double widthMm = width * millimetresPerUnit, heightMm = height * millimetresPerUnit;
+  if (physical && widthMm >= 0.01 && heightMm >= 0.01) {
     appendAttribute(out, "width", number(widthMm) + "mm");
     appendAttribute(out, "height", number(heightMm) + "mm");
   } else {
@@ -259,9 +211,9 @@ std::string Picture::document() const {
   }
   appendAttribute(out, "viewBox", number(page.x) + ' ' + number(page.y) + ' ' + number(width) + ' ' + number(height));
   out += ">\n";
-  if (!name_.empty()) {
+  if (!state_.pictureName.empty()) {
     out += "<title>";
-    appendCodePage1004(out, name_);
+    appendCodePage1004(out, state_.pictureName);
     out += "</title>\n";
   }
   if (!definitions_.empty()) out += "<defs>\n" + definitions_ + "</defs>\n";
@@ -271,14 +223,14 @@ std::string Picture::document() const {
     if (page.y != 0) appendAttribute(out, "y", page.y);
     appendAttribute(out, "width", width);
     appendAttribute(out, "height", height);
-    appendAttribute(out, "fill", colorText(background_));
+    appendAttribute(out, "fill", colorText(state_.background));
     out += "/>\n";
   }
-  if (frame_.isIdentity()) {
+  if (const Frame frame = this->frame(); frame.isIdentity()) {
     out += body_;
   } else {
     out += "<g";
-    appendAttribute(out, "transform", frame_.transform());
+    appendAttribute(out, "transform", frameTransform(frame));
     out += ">\n" + body_ + "</g>\n";
   }
   out += "</svg>\n";
