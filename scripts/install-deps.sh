@@ -13,6 +13,8 @@ packages=(
   chromium
   fonts-liberation
   fonts-dejavu-core
+  libcairo2-dev
+  poppler-utils
 )
 missing=()
 for package in "${packages[@]}"; do

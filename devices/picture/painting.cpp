@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "devices/picture/looks.h"
 
@@ -48,6 +50,31 @@ std::optional<ArrowedLine> arrowedLine(const devices::PictureState &state, const
   const auto start = arrowOf(state.startEnd), finish = arrowOf(state.finishEnd);
   if (!start && !finish) return std::nullopt;
   return arrowLine(points, lineWidthOf(state.line.width, frame), frame.span(), start, finish);
+}
+
+OpenArc openArc(const devices::PictureState &state, const Frame &frame, const ConjugateEllipse &e, ArcSpan span) {
+  constexpr int kSamplesPerTurn = 256;
+  const int count = std::max(16, static_cast<int>(std::ceil(span.sweep / (2 * std::numbers::pi) * kSamplesPerTurn)));
+  OpenArc arc{span, std::nullopt, count};
+  if (!hasArrows(state)) return arc;
+  std::vector<Vec> samples;
+  samples.reserve(static_cast<size_t>(count) + 1);
+  for (int i = 0; i <= count; ++i) samples.push_back(e.at(span.t0 + span.sweep * i / count));
+  arc.arrowed = arrowedLine(state, frame, samples);
+  if (!arc.arrowed) return arc;
+  // The parameter at `distance` along the samples from sample `from` stepping by `step`.
+  auto parameterAt = [&](double distance, int from, int step) {
+    double walked = 0;
+    for (int i = from; i + step >= 0 && i + step <= count; i += step) {
+      const double segment = length(samples[static_cast<size_t>(i + step)] - samples[static_cast<size_t>(i)]);
+      if (walked + segment > distance) return (i + step * (distance - walked) / segment) / count;
+      walked += segment;
+    }
+    return static_cast<double>(from) / count;
+  };
+  const double first = parameterAt(arc.arrowed->startCut, 0, 1), last = parameterAt(arc.arrowed->endCut, count, -1);
+  arc.drawn = {span.t0 + span.sweep * first, span.sweep * (last - first)};
+  return arc;
 }
 
 AreaLook areaLook(const devices::PictureState &state) {

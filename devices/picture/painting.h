@@ -35,6 +35,16 @@ std::optional<ArrowedLine> arrowedLine(const devices::PictureState &state, const
                                        std::span<const Vec> points);
 bool hasArrows(const devices::PictureState &state);
 
+// An open arc drawn with the line attributes in force: arrowheads follow the arc as a fine
+// polyline of `samples` + 1 points, and the arc itself is cut back by the lengths the heads
+// took, measured along that polyline.
+struct OpenArc {
+  ArcSpan drawn;
+  std::optional<ArrowedLine> arrowed;
+  int samples = 0;
+};
+OpenArc openArc(const devices::PictureState &state, const Frame &frame, const ConjugateEllipse &e, ArcSpan span);
+
 // An area's paint from the interior style in force.
 enum class AreaPaint : uint8_t { None, Solid, Pattern, Hatch };
 struct AreaLook {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "devices/picture/page.h"
 #include "devices/svg/svg_elements.h"
 
 using img::picture::Cap;
@@ -125,40 +126,12 @@ void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeTy
 }
 
 void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
-  // Arrowheads follow the arc as a fine polyline; the arc itself is cut back by the lengths
-  // the heads took, measured along that polyline.
-  constexpr int kSamplesPerTurn = 256;
-  const int count = std::max(16, static_cast<int>(std::ceil(span.sweep / (2 * std::numbers::pi) * kSamplesPerTurn)));
-  std::vector<Vec> samples;
-  std::optional<ArrowedLine> arrowed;
-  const bool arrows = picture::hasArrows(state_);
-  if (arrows || page_.crop) {
-    samples.reserve(static_cast<size_t>(count) + 1);
-    for (int i = 0; i <= count; ++i) samples.push_back(e.at(span.t0 + span.sweep * i / count));
-  }
-  if (arrows) arrowed = picture::arrowedLine(state_, frame(), samples);
-  ArcSpan drawn = span;
-  if (arrowed) {
-    // The parameter at `distance` along the samples from sample `from` stepping by `step`.
-    auto parameterAt = [&](double distance, int from, int step) {
-      double walked = 0;
-      for (int i = from; i + step >= 0 && i + step <= count; i += step) {
-        const double segment = length(samples[static_cast<size_t>(i + step)] - samples[static_cast<size_t>(i)]);
-        if (walked + segment > distance) return (i + step * (distance - walked) / segment) / count;
-        walked += segment;
-      }
-      return static_cast<double>(from) / count;
-    };
-    const double first = parameterAt(arrowed->startCut, 0, 1), last = parameterAt(arrowed->endCut, count, -1);
-    drawn = {span.t0 + span.sweep * first, span.sweep * (last - first)};
-  }
+  const picture::OpenArc arc = picture::openArc(state_, frame(), e, span);
   std::string d;
-  appendArcPath(d, e, drawn);
+  appendArcPath(d, e, arc.drawn);
   strokeLine(d);
-  if (arrowed) appendArrowheads(*arrowed);
-  if (page_.crop) {
-    extendByLine(arcPoints(e, drawn, count), arrowed);
-  }
+  if (arc.arrowed) appendArrowheads(*arc.arrowed);
+  if (page_.crop) extendByLine(arcPoints(e, arc.drawn, arc.samples), arc.arrowed);
 }
 
 void Picture::extendByArea(std::span<const Vec> outline, bool closed) {
@@ -181,30 +154,14 @@ void Picture::ellipticalArc(Point centre, Point first, Point second, Point start
   drawArc({vec(centre), vec(first) - vec(centre), vec(second) - vec(centre)}, vec(start), vec(end), closeType);
 }
 
-Picture::PageBox Picture::pageBox() const {
-  const Frame frame = this->frame();
-  if (!page_.crop || drawn_.empty()) return {0, 0, frame.width(), frame.height()};
-  // The drawn box on the page, widened to whole units.
-  const double xa = frame.pageX(drawn_.min().x), xb = frame.pageX(drawn_.max().x);
-  const double ya = frame.pageY(drawn_.min().y), yb = frame.pageY(drawn_.max().y);
-  const double x = std::floor(std::min(xa, xb)), y = std::floor(std::min(ya, yb));
-  return {x, y, std::max(std::ceil(std::max(xa, xb)) - x, 1.0), std::max(std::ceil(std::max(ya, yb)) - y, 1.0)};
-}
-
 std::string Picture::document() const {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
-  const PageBox page = pageBox();
+  const picture::PageBox page = picture::pageBox(frame(), drawn_, page_.crop);
   const double width = page.width, height = page.height;
-  // Mode 1 gives the page its physical size; other modes leave it in user units.
-  const double factor = state_.scalingFactor;
-  const bool physical = state_.scalingMode == 1 && std::isfinite(factor) && factor > 0 && factor < 1e4;
-  const double millimetresPerUnit = physical ? factor : 1;
-  // A physical size that would round to nothing gives way to user units.
-  double widthMm = width * millimetresPerUnit, heightMm = height * millimetresPerUnit;
-  if (physical && widthMm >= 0.01 && heightMm >= 0.01) {
-    appendAttribute(out, "width", number(widthMm) + "mm");
-    appendAttribute(out, "height", number(heightMm) + "mm");
+  if (const double mm = picture::millimetresPerUnit(state_, page); mm > 0) {
+    appendAttribute(out, "width", number(width * mm) + "mm");
+    appendAttribute(out, "height", number(height * mm) + "mm");
   } else {
     appendAttribute(out, "width", width);
     appendAttribute(out, "height", height);

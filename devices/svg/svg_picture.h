@@ -104,11 +104,6 @@ class Picture {
   void extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed);
   void extendByArea(std::span<const Vec> outline, bool closed);
   void extendByBox(Vec min, Vec max);
-  // The page's rectangle on the page's own axes: x, y, width, height.
-  struct PageBox {
-    double x, y, width, height;
-  };
-  PageBox pageBox() const;
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
   void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
