@@ -102,4 +102,29 @@ PatternCells patternCells(const devices::PictureState &state, int32_t index) {
 double tileCell(const Frame &frame) { return hundredths(patternCell(frame)); }
 double hatchSpacing(const Frame &frame, double lookSpacing) { return hundredths(patternCell(frame) * 8 * lookSpacing); }
 
+void extendByLine(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame,
+                  std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed) {
+  if (points.empty()) return;
+  const double width = lineWidthOf(state.line.width, frame);
+  const LineEnds ends = lineEnds(state);
+  drawn.addStroke(points, false, width, ends.cap, ends.join);
+  if (ends.roundStart) drawn.add(points.front(), width / 2);
+  if (ends.roundFinish) drawn.add(points.back(), width / 2);
+  if (!arrowed) return;
+  for (const auto &head : {arrowed->start, arrowed->end})
+    if (head)
+      for (Vec corner : {head->tip, head->left, head->right}) drawn.add(corner);
+}
+
+void extendByArea(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame,
+                  std::span<const Vec> outline, bool closed) {
+  drawn.addStroke(outline, closed, areaStrokeWidth(state, frame), Cap::Butt, Join::Miter);
+}
+
+void extendByBox(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame, Vec first, Vec second) {
+  const double half = areaStrokeWidth(state, frame) / 2;  // square corners: the stroke reaches half its width out
+  drawn.add({std::min(first.x, second.x) - half, std::min(first.y, second.y) - half});
+  drawn.add({std::max(first.x, second.x) + half, std::max(first.y, second.y) + half});
+}
+
 }  // namespace img::picture

@@ -71,4 +71,13 @@ PatternCells patternCells(const devices::PictureState &state, int32_t index);
 double tileCell(const Frame &frame);
 double hatchSpacing(const Frame &frame, double lookSpacing);
 
+// What an element adds to the drawn extent (for a page cropped to it): a line through
+// `points` drawn with the line attributes in force and its heads; an area's outline or box
+// with the edge it gets.
+void extendByLine(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame,
+                  std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed);
+void extendByArea(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame,
+                  std::span<const Vec> outline, bool closed);
+void extendByBox(DrawnExtent &drawn, const devices::PictureState &state, const Frame &frame, Vec first, Vec second);
+
 }  // namespace img::picture

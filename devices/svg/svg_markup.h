@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "devices/picture/characters.h"
 #include "devices/picture_state.h"
 
 namespace img::svg {
@@ -25,7 +26,6 @@ std::string colorText(Rgb color);
 // no character become U+FFFD.
 void appendCodePage1004(std::string &out, std::string_view chars);
 
-// The Unicode character of one code page 1004 byte.
-char32_t codePage1004ToUnicode(uint8_t byte);
+using picture::codePage1004ToUnicode;
 
 }  // namespace img::svg

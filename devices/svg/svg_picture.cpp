@@ -135,14 +135,11 @@ void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
 }
 
 void Picture::extendByArea(std::span<const Vec> outline, bool closed) {
-  if (page_.crop) drawn_.addStroke(outline, closed, picture::areaStrokeWidth(state_, frame()), Cap::Butt, Join::Miter);
+  if (page_.crop) picture::extendByArea(drawn_, state_, frame(), outline, closed);
 }
 
 void Picture::extendByBox(Vec first, Vec second) {
-  if (!page_.crop) return;
-  const double half = picture::areaStrokeWidth(state_, frame()) / 2;  // square corners: the stroke reaches half its width out
-  drawn_.add({std::min(first.x, second.x) - half, std::min(first.y, second.y) - half});
-  drawn_.add({std::max(first.x, second.x) + half, std::max(first.y, second.y) + half});
+  if (page_.crop) picture::extendByBox(drawn_, state_, frame(), first, second);
 }
 
 void Picture::circularArc(Point centre, Point start, Point end, uint32_t radius, int closeType) {

@@ -109,16 +109,7 @@ void Picture::strokeLine(std::string_view d) {
 }
 
 void Picture::extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed) {
-  if (!page_.crop || points.empty()) return;
-  const double width = lineWidthOf(state_.line.width);
-  const picture::LineEnds ends = picture::lineEnds(state_);
-  drawn_.addStroke(points, false, width, ends.cap, ends.join);
-  if (ends.roundStart) drawn_.add(points.front(), width / 2);
-  if (ends.roundFinish) drawn_.add(points.back(), width / 2);
-  if (!arrowed) return;
-  for (const auto &head : {arrowed->start, arrowed->end})
-    if (head)
-      for (Vec corner : {head->tip, head->left, head->right}) drawn_.add(corner);
+  if (page_.crop) picture::extendByLine(drawn_, state_, frame(), points, arrowed);
 }
 
 void Picture::polyline(std::span<const Point> points) {

@@ -1,7 +1,9 @@
-// gemconv: converts GEM metafiles to SVG pictures (or to a trace of the driver operations)
+// gemconv: converts GEM metafiles to SVG, PNG or PDF pictures (or to a trace of the driver
+// operations)
 // through the libim_gem2 import filter, loaded the way a host application loads it.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +26,16 @@ constexpr const char *kUsage =
     "       gemconv [options] -d DIRECTORY INPUT.gem...\n"
     "       gemconv [options] INPUT.gem...        (each written next to its input)\n"
     "\n"
-    "Converts GEM metafiles into SVG pictures, or into a trace of the drawing operations.\n"
+    "Converts GEM metafiles into SVG, PNG or PDF pictures, or into a trace of the drawing\n"
+    "operations.\n"
     "\n"
     "options:\n"
     "  -o, --output FILE     write the one input's picture to FILE ('-': standard output)\n"
     "  -d, --directory DIR   write each picture into DIR, named after its input\n"
-    "  -f, --format NAME     the driver's device: svg or trace (default: from the output's\n"
-    "                        extension, .svg gives svg and .trace or .txt gives trace; else svg)\n"
+    "  -f, --format NAME     the driver's device: svg, png, pdf or trace (default: from the\n"
+    "                        output's extension, .svg, .png, .pdf, and .trace or .txt for\n"
+    "                        trace; else svg)\n"
+    "      --dpi N           the resolution of a PNG picture, 1 to 9600 (default 96)\n"
     "      --crop            fit the picture's page to what it draws, strokes whole\n"
     "      --background none|page\n"
     "                        none leaves the page transparent; page (the default) paints it\n"
@@ -91,6 +96,13 @@ std::optional<int> parse(int argc, char **argv, CommandLine &line) {
       if (!value(line.directory)) return usageError(arg + " needs a directory");
     } else if (arg == "-f" || arg == "--format") {
       if (!value(line.format) || line.format.empty()) return usageError(arg + " needs a device name");
+    } else if (arg == "--dpi") {
+      if (!value(text)) return usageError("--dpi needs a number");
+      char *end = nullptr;
+      const long dpi = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || dpi < 1 || dpi > 9600)
+        return usageError("--dpi needs a number from 1 to 9600, not " + text);
+      line.settings.dpi = static_cast<int>(dpi);
     } else if (arg == "--crop") {
       line.settings.crop = true;
     } else if (arg == "--background") {
@@ -128,10 +140,21 @@ std::optional<int> parse(int argc, char **argv, CommandLine &line) {
   return std::nullopt;
 }
 
+// The device an output's extension asks for.
+struct ExtensionDevice {
+  const char *extension;
+  const char *device;
+};
+constexpr ExtensionDevice kExtensionDevices[] = {
+    {".svg", "svg"}, {".png", "png"}, {".pdf", "pdf"}, {".trace", "trace"}, {".txt", "trace"},
+};
+
 std::string formatFor(const CommandLine &line) {
   if (!line.format.empty()) return line.format;
-  const std::string extension = fs::path(line.output).extension().string();
-  if (extension == ".trace" || extension == ".txt") return "trace";
+  std::string extension = fs::path(line.output).extension().string();
+  for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const ExtensionDevice &entry : kExtensionDevices)
+    if (extension == entry.extension) return entry.device;
   return "svg";
 }
 
