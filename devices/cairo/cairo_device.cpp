@@ -1,5 +1,7 @@
 #include "devices/cairo/cairo_device.h"
 
+#include <dlfcn.h>
+
 #include <charconv>
 #include <new>
 #include <string_view>
@@ -34,6 +36,14 @@ cairo::ConjugateEllipse circleOf(const DrvPoint &centre, uint32_t radius) {
 
 int closeOf(int32_t closeType) { return closeType == DRV_CLOSE_CHORD ? DRV_CLOSE_CHORD : DRV_CLOSE_PIE; }
 constexpr int kOpenArc = -1;
+
+// cairo, pixman and fontconfig keep caches for the life of the process and free none of them
+// when they are unloaded: once this library has brought them in, they stay, whether or not
+// the library itself is unloaded.
+[[gnu::constructor]] void keepGraphicsLibrariesLoaded() {
+  for (const char *name : {"libcairo.so.2", "libpixman-1.so.0", "libfontconfig.so.1", "libfreetype.so.6"})
+    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 cairo_status_t writeToOutput(void *closure, const unsigned char *data, unsigned int length) {
   auto *output = static_cast<OutputFile *>(closure);

@@ -105,7 +105,11 @@ void Picture::begin() {
   const picture::PageBox whole = picture::pageBox(frame(), picture::DrawnExtent{}, false);
   if (page_.crop) {
     // The page is known at the end: the picture is recorded at the page's scale and laid on it then.
-    surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    // Bounded by the reach of 16-bit coordinates: cairo replays an unbounded recording into a
+    // PDF without releasing what it made of it.
+    const double reach = 65536 * perUnit_;
+    const cairo_rectangle_t everything{-reach, -reach, 2 * reach, 2 * reach};
+    surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &everything);
   } else if (format_ == Format::Pdf) {
     surface_ = cairo_pdf_surface_create_for_stream(write_, closure_, pageLength(whole.width), pageLength(whole.height));
   } else {
@@ -446,12 +450,18 @@ bool Picture::finish() {
       cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
       cairo_paint(cr);
     }
-    cairo_surface_flush(surface_);
+    // The recording is complete; a context left on it would keep what cairo's PDF output
+    // takes of it alive.
+    const bool recorded = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    if (!recorded) failed_ = true;
     cairo_set_source_surface(cr, surface_, -box.x * perUnit_, -box.y * perUnit_);
     cairo_paint(cr);
     cairo_destroy(cr);
   }
-  bool ok = cairo_status(cr_) == CAIRO_STATUS_SUCCESS && cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
+  bool ok = !failed_ && (cr_ == nullptr || cairo_status(cr_) == CAIRO_STATUS_SUCCESS) &&
+            cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
   if (format_ == Format::Png) {
     cairo_surface_flush(page);
     ok = ok && cairo_surface_write_to_png_stream(page, write_, closure_) == CAIRO_STATUS_SUCCESS;

@@ -100,6 +100,7 @@ class Picture {
   double perUnit_ = 1;
   cairo_surface_t *surface_ = nullptr;
   cairo_t *cr_ = nullptr;
+  bool failed_ = false;
   picture::DrawnExtent drawn_;
   // Tiles already made: by kind, index, colour and the frame's span and directions.
   using TileKey = std::tuple<char, int32_t, uint32_t, double, int, int>;

@@ -20,7 +20,7 @@ std::vector<svg::Point> points(int32_t count, const DrvPoint *records) {
 
 }  // namespace
 
-SvgDevice::SvgDevice(const PictureState &state) : Device(state), picture_(state) {}
+SvgDevice::SvgDevice(const PictureState &state) : Device(state) {}
 SvgDevice::~SvgDevice() = default;
 
 // The svg device's settings: "crop" fits the page to what the picture draws; "background=none"
@@ -45,66 +45,73 @@ int16_t SvgDevice::openWorkstation(const OpenRequest &request) {
   const std::optional<svg::PageSettings> page = pageSettings(request.device);
   if (!page) return DRV_STATUS_UNKNOWN_DEVICE;
   if (!output_.open(request.openParameter)) return DRV_STATUS_OUTPUT_NOT_CREATED;
-  picture_.setPage(*page);
-  open_ = true;
+  picture_.emplace(state(), [this](std::string_view bytes) { output_.write(bytes); });
+  picture_->setPage(*page);
   return DRV_STATUS_OK;
 }
 
 int16_t SvgDevice::closeWorkstation() {
-  if (!open_) return DRV_STATUS_OK;
-  open_ = false;
-  output_.write(picture_.document());
-  return output_.close() ? DRV_STATUS_OK : DRV_STATUS_OUTPUT_FAILED;
+  if (!picture_) return DRV_STATUS_OK;
+  const bool finished = picture_->finish();
+  picture_.reset();
+  const bool closed = output_.close();
+  return finished && closed ? DRV_STATUS_OK : DRV_STATUS_OUTPUT_FAILED;
 }
 
 void SvgDevice::closeDriver() {
-  if (open_ && closeWorkstation() != DRV_STATUS_OK) fail(DRV_STATUS_OUTPUT_FAILED);
+  if (picture_ && closeWorkstation() != DRV_STATUS_OK) fail(DRV_STATUS_OUTPUT_FAILED);
 }
 
-void SvgDevice::patternTable(int32_t, int32_t, int32_t, int32_t, const uint8_t *) { picture_.patternsChanged(); }
+void SvgDevice::patternTable(int32_t, int32_t, int32_t, int32_t, const uint8_t *) {
+  if (picture_) picture_->patternsChanged();
+}
 
 void SvgDevice::polyline(int32_t count, const DrvPoint *records) {
-  picture_.polyline(points(count, records));
+  if (picture_) picture_->polyline(points(count, records));
 }
 void SvgDevice::polymarker(int32_t count, const DrvPoint *records) {
-  picture_.polymarker(points(count, records));
+  if (picture_) picture_->polymarker(points(count, records));
 }
 void SvgDevice::polygon(int32_t count, const DrvPoint *records) {
-  picture_.polygon(points(count, records));
+  if (picture_) picture_->polygon(points(count, records));
 }
 void SvgDevice::rectangle(const DrvPoint *corners) {
-  picture_.rectangle(point(corners[0]), point(corners[1]));
+  if (picture_) picture_->rectangle(point(corners[0]), point(corners[1]));
 }
 void SvgDevice::circle(const DrvPoint *centre, uint32_t radius) {
-  picture_.circle(point(*centre), radius);
+  if (picture_) picture_->circle(point(*centre), radius);
 }
 void SvgDevice::circularArcCentre(const DrvPoint *centre, const DrvPoint *vectors, uint32_t radius) {
-  picture_.circularArc(point(*centre), point(vectors[0]), point(vectors[1]), radius, svg::kOpenArc);
+  if (picture_) picture_->circularArc(point(*centre), point(vectors[0]), point(vectors[1]), radius, svg::kOpenArc);
 }
 void SvgDevice::circularArcCentreClose(const DrvPoint *centre, const DrvPoint *vectors, uint32_t radius,
                                        int32_t closeType) {
-  picture_.circularArc(point(*centre), point(vectors[0]), point(vectors[1]), radius, closeType == DRV_CLOSE_CHORD ? DRV_CLOSE_CHORD : DRV_CLOSE_PIE);
+  if (picture_)
+    picture_->circularArc(point(*centre), point(vectors[0]), point(vectors[1]), radius,
+                          closeType == DRV_CLOSE_CHORD ? DRV_CLOSE_CHORD : DRV_CLOSE_PIE);
 }
 void SvgDevice::ellipse(const DrvPoint *centre, const DrvPoint *endpoints) {
-  picture_.ellipse(point(*centre), point(endpoints[0]), point(endpoints[1]));
+  if (picture_) picture_->ellipse(point(*centre), point(endpoints[0]), point(endpoints[1]));
 }
 void SvgDevice::ellipticalArc(const DrvPoint *centre, const DrvPoint *endpoints, const DrvPoint *vectors) {
-  picture_.ellipticalArc(point(*centre), point(endpoints[0]), point(endpoints[1]), point(vectors[0]),
-                         point(vectors[1]), svg::kOpenArc);
+  if (picture_)
+    picture_->ellipticalArc(point(*centre), point(endpoints[0]), point(endpoints[1]), point(vectors[0]),
+                            point(vectors[1]), svg::kOpenArc);
 }
 void SvgDevice::ellipticalArcClose(const DrvPoint *centre, const DrvPoint *endpoints, const DrvPoint *vectors,
                                    int32_t closeType) {
-  picture_.ellipticalArc(point(*centre), point(endpoints[0]), point(endpoints[1]), point(vectors[0]),
-                         point(vectors[1]), closeType == DRV_CLOSE_CHORD ? DRV_CLOSE_CHORD : DRV_CLOSE_PIE);
+  if (picture_)
+    picture_->ellipticalArc(point(*centre), point(endpoints[0]), point(endpoints[1]), point(vectors[0]),
+                            point(vectors[1]), closeType == DRV_CLOSE_CHORD ? DRV_CLOSE_CHORD : DRV_CLOSE_PIE);
 }
 void SvgDevice::roundedRectangle(const DrvPoint *corners, const DrvPoint *radii) {
-  picture_.roundedRectangle(point(corners[0]), point(corners[1]), point(*radii));
+  if (picture_) picture_->roundedRectangle(point(corners[0]), point(corners[1]), point(*radii));
 }
 void SvgDevice::text(const DrvPoint *position, int32_t, const char *chars) {
-  picture_.text(point(*position), chars == nullptr ? "" : chars);
+  if (picture_) picture_->text(point(*position), chars == nullptr ? "" : chars);
 }
 void SvgDevice::restrictedText(const DrvPoint *extent, const DrvPoint *position, int32_t, const char *chars) {
-  picture_.restrictedText(point(*extent), point(*position), chars == nullptr ? "" : chars);
+  if (picture_) picture_->restrictedText(point(*extent), point(*position), chars == nullptr ? "" : chars);
 }
 
 }  // namespace img::devices

@@ -1,5 +1,6 @@
 // The svg device: draws the elements of the open workstation with the attributes in force in
-// the picture state and writes them as one SVG document when the workstation closes. The open parameter names the output
+// the picture state into one SVG document, written as they arrive and finished when the
+// workstation closes. The open parameter names the output
 // file ("-" or empty: standard output); it is created at the open, so that an output that
 // cannot be created refuses the open. Settings after the device name ("svg;crop",
 // "svg;background=none", see devices/device_name.h) lay out the page.
@@ -50,8 +51,7 @@ class SvgDevice final : public Device {
   static std::optional<svg::PageSettings> pageSettings(const char *deviceName);
 
   OutputFile output_;
-  svg::Picture picture_;
-  bool open_ = false;
+  std::optional<svg::Picture> picture_;  // while the workstation is open
 };
 
 }  // namespace img::devices

@@ -4,26 +4,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "devices/picture/page.h"
 #include "devices/svg/svg_elements.h"
 
 using img::picture::Cap;
 using img::picture::Join;
 
 namespace img::svg {
-
-std::string Picture::define(std::string_view prefix, std::string content) {
-  // `content` is the definition without its id, starting with its element name.
-  if (auto found = definitionIds_.find(content); found != definitionIds_.end()) return found->second;
-  std::string id = std::string(prefix) + std::to_string(++definitionCount_);
-  size_t nameEnd = content.find(' ');
-  std::string element = content;
-  element.insert(nameEnd, " id=\"" + id + "\"");
-  definitions_ += element;
-  definitions_ += '\n';
-  definitionIds_.emplace(std::move(content), id);
-  return id;
-}
 
 void Picture::polygon(std::span<const Point> points) {
   if (points.empty()) return;
@@ -149,46 +135,6 @@ void Picture::circularArc(Point centre, Point start, Point end, uint32_t radius,
 
 void Picture::ellipticalArc(Point centre, Point first, Point second, Point start, Point end, int closeType) {
   drawArc({vec(centre), vec(first) - vec(centre), vec(second) - vec(centre)}, vec(start), vec(end), closeType);
-}
-
-std::string Picture::document() const {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
-  const picture::PageBox page = picture::pageBox(frame(), drawn_, page_.crop);
-  const double width = page.width, height = page.height;
-  if (const double mm = picture::millimetresPerUnit(state_, page); mm > 0) {
-    appendAttribute(out, "width", number(width * mm) + "mm");
-    appendAttribute(out, "height", number(height * mm) + "mm");
-  } else {
-    appendAttribute(out, "width", width);
-    appendAttribute(out, "height", height);
-  }
-  appendAttribute(out, "viewBox", number(page.x) + ' ' + number(page.y) + ' ' + number(width) + ' ' + number(height));
-  out += ">\n";
-  if (!state_.pictureName.empty()) {
-    out += "<title>";
-    appendCodePage1004(out, state_.pictureName);
-    out += "</title>\n";
-  }
-  if (!definitions_.empty()) out += "<defs>\n" + definitions_ + "</defs>\n";
-  if (page_.background) {
-    out += "<rect";
-    if (page.x != 0) appendAttribute(out, "x", page.x);
-    if (page.y != 0) appendAttribute(out, "y", page.y);
-    appendAttribute(out, "width", width);
-    appendAttribute(out, "height", height);
-    appendAttribute(out, "fill", colorText(state_.background));
-    out += "/>\n";
-  }
-  if (const Frame frame = this->frame(); frame.isIdentity()) {
-    out += body_;
-  } else {
-    out += "<g";
-    appendAttribute(out, "transform", frameTransform(frame));
-    out += ">\n" + body_ + "</g>\n";
-  }
-  out += "</svg>\n";
-  return out;
 }
 
 }  // namespace img::svg

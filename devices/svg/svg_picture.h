@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +46,13 @@ constexpr int kOpenArc = -1;
 
 class Picture {
  public:
-  explicit Picture(const devices::PictureState &state) : state_(state) {}
+  // The document goes to `output` as it is written, through a buffer of kBufferSize;
+  // without one, the picture keeps it (document()).
+  using Output = std::function<void(std::string_view bytes)>;
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  explicit Picture(const devices::PictureState &state, Output output = {})
+      : state_(state), output_(std::move(output)) {}
 
   void setPage(PageSettings page) { page_ = page; }
   // The pattern table changed: paints made from its old entries no longer fit their index.
@@ -65,8 +74,11 @@ class Picture {
   // Text fitted to the width of `extent` (its x; the sign is ignored).
   void restrictedText(Point extent, Point position, std::string_view codePage1004Chars);
 
-  // The whole document.
+  // The whole document so far, closed, when the picture keeps it.
   std::string document() const;
+  // Writes the rest of the document to the output; false when a cropped page's elements could
+  // not be kept for it.
+  bool finish();
 
   // Sizes of the device's own (picture units), derived from the extent.
   double hairline() const { return picture::hairline(frame()); }
@@ -78,8 +90,22 @@ class Picture {
   Frame frame() const { return picture::frameOf(state_); }
   Rgb color(int32_t index) const { return state_.color(index); }
   double lineWidthOf(int32_t width) const { return picture::lineWidthOf(width, frame()); }
-  // Names a definition, adding it on first use: one id per distinct content.
+  // Names a definition, adding it on first use: one id per distinct content (of the last
+  // kMaxRememberedDefinitions). It is written just before the element that uses it.
   std::string define(std::string_view prefix, std::string content);
+  // The document's start: the page, the title and the background.
+  std::string prologue(bool cropped) const;
+  // The group that places picture coordinates on the page by `frame`, closing one by another.
+  void openGroup(std::string &out, const Frame &frame);
+  static bool sameFrame(const Frame &a, const Frame &b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+  }
+  // What precedes the next element: the prologue at the first, the group, the definitions.
+  void beginElement();
+  // Appends an element (its markup ends with a new line) to the document.
+  void emit(std::string_view element);
+  void drain();
+  std::string closing() const;
   void appendStroke(std::string &out, int32_t colorIndex, int32_t width, int32_t type) const;
   // "none", a colour, or a url(): the paint of an area.
   std::string fillPaint();
@@ -112,10 +138,19 @@ class Picture {
   PageSettings page_;
   picture::DrawnExtent drawn_;  // kept only when the page is cropped
 
+  static constexpr size_t kMaxRememberedDefinitions = 4096;
+  Output output_;
+  bool begun_ = false, groupOpen_ = false;
+  Frame groupFrame_;
+  struct CloseFile {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> spill_;  // a cropped page's elements, before its prologue
+  bool spillUnavailable_ = false, spillFailed_ = false;
   std::map<std::string, std::string, std::less<>> definitionIds_;
   // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.
   std::map<PaintKey, std::string> paintUrls_;
-  std::string definitions_;
+  std::string pendingDefinitions_;
   size_t definitionCount_ = 0;
   std::string body_;
 };

@@ -122,7 +122,7 @@ void Picture::finishArea(std::string &element) {
   else if (picture::areaLook(state_).outlineInFillColor)
     appendStroke(element, state_.fill.color, 0, DRV_LINE_SOLID);
   element += "/>\n";
-  body_ += element;
+  emit(element);
 }
 
 }  // namespace img::svg

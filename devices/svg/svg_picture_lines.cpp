@@ -91,10 +91,11 @@ void Picture::appendArrowheads(const ArrowedLine &line) {
       d += 'z';
     }
   if (d.empty()) return;
-  body_ += "<path";
-  appendAttribute(body_, "d", d);
-  appendAttribute(body_, "fill", colorText(color(state_.line.color)));
-  body_ += "/>\n";
+  std::string element = "<path";
+  appendAttribute(element, "d", d);
+  appendAttribute(element, "fill", colorText(color(state_.line.color)));
+  element += "/>\n";
+  emit(element);
 }
 
 void Picture::strokeLine(std::string_view d) {
@@ -105,7 +106,7 @@ void Picture::strokeLine(std::string_view d) {
   appendStroke(element, line.color, line.width, line.type);
   appendLineEnds(element);
   element += "/>\n";
-  body_ += element;
+  emit(element);
 }
 
 void Picture::extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed) {
@@ -143,7 +144,7 @@ void Picture::polymarker(std::span<const Point> points) {
   if (page_.crop)
     for (Point point : points) drawn_.add(vec(point), look.reach());
   element += "/>\n";
-  body_ += element;
+  emit(element);
 }
 
 }  // namespace img::svg

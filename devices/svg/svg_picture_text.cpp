@@ -61,12 +61,13 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
     appendAttribute(out, "stroke-width", layout.outlineWidth());
   };
   auto appendText = [&](Vec at, auto paint, const char *decoration) {
-    body_ += "<text";
-    appendAttribute(body_, "transform", matrix(at));
-    body_ += shared;
-    paint(body_);
-    if (decoration) appendAttribute(body_, "text-decoration", decoration);
-    body_ += '>' + content + "</text>\n";
+    std::string element = "<text";
+    appendAttribute(element, "transform", matrix(at));
+    element += shared;
+    paint(element);
+    if (decoration) appendAttribute(element, "text-decoration", decoration);
+    element += '>' + content + "</text>\n";
+    emit(element);
   };
 
   Vec at = vec(position);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -383,6 +385,82 @@ TEST(SvgPicture, WritesTheSamePictureAsTheGoldenDocument) {
   std::string golden = test::readFile(IMG_SOURCE_DIR "/tests/svg_device/golden/small.svg");
   EXPECT_EQ(p.document(), golden);
   EXPECT_EQ(p.document(), p.document());
+}
+
+// Every url(#id) of the document refers to a definition written before it.
+void expectDefinitionsBeforeTheirUse(const std::string &document) {
+  std::map<std::string, size_t> defined;
+  const std::regex id(R"re( id="([^"]+)")re"), use(R"re(url\(#([^)]+)\))re");
+  for (auto at = std::sregex_iterator(document.begin(), document.end(), id); at != std::sregex_iterator(); ++at)
+    EXPECT_TRUE(defined.emplace((*at)[1], static_cast<size_t>(at->position())).second) << "id " << (*at)[1] << " twice";
+  size_t uses = 0;
+  for (auto at = std::sregex_iterator(document.begin(), document.end(), use); at != std::sregex_iterator(); ++at, ++uses) {
+    const auto definition = defined.find((*at)[1]);
+    ASSERT_NE(definition, defined.end()) << (*at)[1];
+    EXPECT_LT(definition->second, static_cast<size_t>(at->position())) << (*at)[1];
+  }
+  EXPECT_GT(uses, 0u);
+}
+
+// Many elements, patterns and hatches in many colours among them, more than the buffer holds.
+void drawMany(TestPicture &p) {
+  p.setExtent({0, 0}, {1000, 1000});
+  devices::PictureState &a = p.state();
+  for (int i = 0; i < 6000; ++i) {
+    a.fill.interiorStyle = i % 3 == 0 ? DRV_INTERIOR_HATCH : i % 3 == 1 ? DRV_INTERIOR_PATTERN : DRV_INTERIOR_SOLID;
+    a.fill.color = static_cast<int16_t>(i % 256);
+    a.fill.auxiliaryColor = static_cast<int16_t>(i / 256);
+    a.fill.hatch = static_cast<int16_t>(1 + i % 6);
+    a.fill.pattern = 1 + i % 16;
+    p.rectangle({i % 900, i % 700}, {i % 900 + 50, i % 700 + 40});
+    p.polyline(std::vector<Point>{{0, i % 1000}, {1000, 1000 - i % 1000}});
+  }
+}
+
+TEST(SvgPicture, WritesItsDocumentAsItDrawsThroughABufferOfFixedSize) {
+  for (bool crop : {false, true}) {
+    SCOPED_TRACE(crop ? "cropped" : "whole page");
+    std::string streamed;
+    size_t writes = 0, largest = 0;
+    TestPicture p([&](std::string_view bytes) {
+      streamed += bytes;
+      ++writes;
+      largest = std::max(largest, bytes.size());
+    });
+    p.setPage({.crop = crop});
+    drawMany(p);
+    if (crop) {
+      EXPECT_EQ(streamed, "") << "a cropped page waits for its prologue";
+    } else {
+      EXPECT_GT(streamed.size(), 1024 * 1024u) << "written while drawing";
+    }
+    ASSERT_TRUE(p.finish());
+    EXPECT_LE(largest, 2 * Picture::kBufferSize);
+    EXPECT_GT(writes, 10u);
+    // The same document as a picture that keeps it.
+    TestPicture kept;
+    kept.setPage({.crop = crop});
+    drawMany(kept);
+    EXPECT_TRUE(streamed == kept.document());
+    expectDefinitionsBeforeTheirUse(streamed);
+    EXPECT_EQ(streamed.rfind("</g>\n</svg>\n"), streamed.size() - 12);
+  }
+}
+
+TEST(SvgPicture, PlacesEachElementByTheExtentInForceWhenItIsDrawn) {
+  TestPicture p;
+  p.setExtent({0, 0}, {100, 100});
+  p.rectangle({10, 10}, {20, 20});
+  p.setExtent({0, 100}, {100, 0});  // y now downward: no group
+  p.rectangle({30, 30}, {40, 40});
+  p.setExtent({0, 0}, {200, 200});
+  p.rectangle({50, 50}, {60, 60});
+  const std::string doc = p.document();
+  EXPECT_TRUE(has(doc, "viewBox=\"0 0 100 100\""));  // the page of the first element
+  EXPECT_TRUE(has(doc, "<g transform=\"matrix(1 0 0 -1 0 100)\">\n<rect x=\"10\" y=\"10\" width=\"10\" height=\"10\""));
+  EXPECT_TRUE(has(doc, "</g>\n<rect x=\"30\" y=\"30\""));
+  EXPECT_TRUE(has(doc, "<g transform=\"matrix(1 0 0 -1 0 200)\">\n<rect x=\"50\""));
+  EXPECT_EQ(countOf(doc, "<g "), countOf(doc, "</g>"));
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ class TestPicture : private HeldState, public Picture {
  public:
   // The attributes the tests start from: markers at the device's own size, tiles on the
   // auxiliary colour, GEM's shadow offset.
-  TestPicture() : Picture(*held) {
+  TestPicture() : TestPicture(Output{}) {}
+  // One that writes its document to `output` as it draws.
+  explicit TestPicture(Output output) : Picture(*held, std::move(output)) {
     held->marker.size = 0;
     held->fill.transparent = 0;
     held->text.shadowOffset = {0, 50};
