@@ -1,5 +1,3 @@
-// The devices of the driver, by the name openWorkstation receives (its part before any
-// settings, see device_name.h).
 #include "devices/device_registry.h"
 
 #include <string_view>

@@ -4,19 +4,13 @@
 #include "im_gem2/driver.h"
 #include "im_gem2/tavio.h"
 
-namespace {
-
-constexpr uint32_t kFromStart = 0, kFromHere = 1, kFromEnd = 2;
-
-}  // namespace
-
 extern "C" {
 
 int32_t FileLengthTavio(void *stream) {
-  const int32_t position = tavSeek(stream, 0, kFromHere);
+  const int32_t position = tavSeek(stream, 0, TAV_SEEK_CURRENT);
   if (position == -1) return -1;
-  const int32_t end = tavSeek(stream, 0, kFromEnd);
-  tavSeek(stream, position, kFromStart);
+  const int32_t end = tavSeek(stream, 0, TAV_SEEK_END);
+  tavSeek(stream, position, TAV_SEEK_START);
   return end;
 }
 
@@ -28,7 +22,7 @@ int32_t Get_File_Size_Tavio(void *stream, FilterInstance *instance) {
 
 void Get_Percent_Tavio(void *stream, FilterInstance *instance) {
   if (instance == nullptr) return;
-  const int64_t position = tavSeek(stream, 0, kFromHere);
+  const int64_t position = tavSeek(stream, 0, TAV_SEEK_CURRENT);
   // An empty input is all read; so is one whose length could not be told (-1): there is
   // nothing to divide by.
   if (instance->inputSize <= 0) {

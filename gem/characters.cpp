@@ -9,7 +9,8 @@ namespace {
 constexpr uint8_t kFirstTranslated = 127;
 constexpr uint8_t kFirstPrintable = 32;
 
-// CPGemtoCP1004: the code page 1004 characters of GEM codes 127 to 255.
+// CPGemtoCP1004: the code page 1004 characters of GEM codes 127 to 255. The micro sign (230)
+// and the degree sign (248) have their own characters there (181 and 176).
 constexpr std::array<uint16_t, 129> CPGemtoCP1004 = {
     160,
     199, 252, 233, 226, 228, 224, 229, 231, 234, 235, 232, 239, 238, 236, 196, 197,
@@ -18,8 +19,8 @@ constexpr std::array<uint16_t, 129> CPGemtoCP1004 = {
     227, 245, 165, 162, 156, 140, 192, 195, 213, 167, 135, 134, 182, 169, 164, 153,
     160, 160, 160, 32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,
     32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,
-    160, 223, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160,
-    160, 177, 160, 160, 160, 160, 247, 160, 160, 160, 183, 160, 110, 178, 160, 160,
+    160, 223, 160, 160, 160, 160, 181, 160, 160, 160, 160, 160, 160, 160, 160, 160,
+    160, 177, 160, 160, 160, 160, 247, 160, 176, 160, 183, 160, 110, 178, 160, 160,
 };
 
 }  // namespace

@@ -70,13 +70,6 @@ struct UpperName {
   bool contains(const char *part) const { return std::strstr(text, part) != nullptr; }
 };
 
-// The driver fonts chosen in the current run, by entry and effects (0: not chosen yet).
-struct FontChoices {
-  const GemState *run = nullptr;
-  int8_t font[IMG_MAX_FONTS][4] = {};
-};
-thread_local FontChoices tChoices;
-
 int choose(const FilterInstance &instance, int32_t entry, bool wantBold, bool wantItalic) {
   const UpperName target(entry >= 0 && entry < IMG_MAX_FONTS ? instance.substituteNames[entry] : "");
   int best = 1;
@@ -100,13 +93,6 @@ int choose(const FilterInstance &instance, int32_t entry, bool wantBold, bool wa
 
 namespace img::gem {
 
-void beginFontChoices(const GemState *state) {
-  tChoices = FontChoices{};
-  tChoices.run = state;
-}
-
-void endFontChoices() { tChoices.run = nullptr; }
-
 void loadDefaultFonts(FilterInstance *instance) {
   for (size_t i = 0; i < DefFonts.size(); ++i) {
     std::memset(instance->faceNames[i], 0, IMG_FONT_NAME_SIZE);
@@ -115,6 +101,21 @@ void loadDefaultFonts(FilterInstance *instance) {
     std::strcpy(instance->substituteNames[i], DefFonts[i].substitute);
   }
   instance->fontCount = static_cast<int32_t>(DefFonts.size());
+}
+
+int mapFont(GemState *state, int32_t entry, FontChoices *choices) {
+  const bool wantBold = (state->textEffects & kThickened) != 0;
+  const bool wantItalic = (state->textEffects & kSkewed) != 0;
+  int font = 0;
+  if (choices != nullptr && entry >= 0 && entry < IMG_MAX_FONTS) {
+    int8_t &chosen = choices->font[entry][wantBold + 2 * wantItalic];
+    if (chosen == 0) chosen = static_cast<int8_t>(choose(*state->instance, entry, wantBold, wantItalic));
+    font = chosen;
+  } else {
+    font = choose(*state->instance, entry, wantBold, wantItalic);
+  }
+  send<DRV_TEXT_FONT_INDEX>(state, font);
+  return font;
 }
 
 }  // namespace img::gem
@@ -133,20 +134,7 @@ int get_font_num(GemState *state, int32_t number) {
   return kNoFace;
 }
 
-int MapFont(GemState *state, int32_t entry) {
-  const bool wantBold = (state->textEffects & kThickened) != 0;
-  const bool wantItalic = (state->textEffects & kSkewed) != 0;
-  int font = 0;
-  if (state == tChoices.run && entry >= 0 && entry < IMG_MAX_FONTS) {
-    int8_t &chosen = tChoices.font[entry][wantBold + 2 * wantItalic];
-    if (chosen == 0) chosen = static_cast<int8_t>(choose(*state->instance, entry, wantBold, wantItalic));
-    font = chosen;
-  } else {
-    font = choose(*state->instance, entry, wantBold, wantItalic);
-  }
-  send<DRV_TEXT_FONT_INDEX>(state, font);
-  return font;
-}
+int MapFont(GemState *state, int32_t entry) { return img::gem::mapFont(state, entry, nullptr); }
 
 int set_font_index(GemState *state, const uint8_t *font) {
   send<DRV_TEXT_FONT_INDEX>(state, int32_t{*font});

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "gem/driver_ops.h"
-#include "gem/reports.h"
+#include "im_gem2/driver.h"
 #include "im_gem2/gem.h"
 #include "im_gem2/tavio.h"
 
@@ -46,21 +46,21 @@ extern "C" int get_header(GemState *state, DrvPoint extent[2]) {
   using namespace img::gem;
   uint8_t head[kHeadBytes] = {};
   if (tavRead(state->stream, head, kHeadBytes) != kHeadBytes) {
-    reportError(state->instance, kCannotRead);
-    return kCannotRead;
+    IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+    return IMG_RESULT_READ_FAILED;
   }
   if (head[0] != 0xFF || head[1] != 0xFF) return kMissingMarker;
 
   HeaderBody h{};
   if (tavReadStruct(state->stream, "2C12S", &h, 1) != 1) {
-    reportError(state->instance, kCannotRead);
-    return kCannotRead;
+    IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+    return IMG_RESULT_READ_FAILED;
   }
   // The first record starts at twice the header length (its low byte), in words.
   const auto move = static_cast<int16_t>(2 * head[2] - kHeaderBytes);
   if (move != 0 && gem_skipdata(state->stream, move) != 0) {
-    reportError(state->instance, kCannotRead);
-    return kCannotRead;
+    IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+    return IMG_RESULT_READ_FAILED;
   }
 
   const int16_t units = unitsPerInch(h);

@@ -1,14 +1,14 @@
 // im_gem: the run of one import. Start-up (state, input, driver, device, picture, header,
 // picture-wide settings), the record loop, and the shut-down in the reverse order.
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "driver/default_colors.h"
-#include "gem/dispatch.h"
 #include "gem/driver_ops.h"
 #include "gem/fonts.h"
-#include "gem/reports.h"
+#include "gem/run.h"
 #include "gem/stream_moves.h"
 #include "im_gem2/driver.h"
 #include "im_gem2/gem.h"
@@ -19,24 +19,15 @@ namespace img::gem {
 namespace {
 
 constexpr uint8_t kEndRecord = 0xFF;
-constexpr uint32_t kDefaultColors = img::driver::kDefaultColorCount;
+constexpr uint32_t kDefaultColors = DRV_DEFAULT_COLOR_COUNT;
+constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 
-// The shut-down step at which a run continues.
+// Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
+// closes the device, releases the driver library and closes the input, in this order; a run
+// that failed before reaching one of them begins after it.
 enum class ShutDownFrom { kReleaseBuffers, kEndPicture, kCloseDevice, kCloseDriver, kCloseInput };
 
 int16_t low16(int value) { return static_cast<int16_t>(value); }
-
-// The run's buffers, released together at shut-down step 1.
-struct Buffers {
-  void *record = nullptr;
-  GemState *state = nullptr;
-  void release() {
-    if_free(&record);
-    void *pending = state->pendingElement;
-    if_free(&pending);
-    state->pendingElement = nullptr;
-  }
-};
 
 void sendDriverSettings(const GemState *state) {
   send<DRV_VDC_TYPE>(state, 0);
@@ -52,7 +43,7 @@ void sendColorTable(GemState *state) {
   FilterInstance *instance = state->instance;
   const uint32_t profileColors = instance->paletteSize < 256 ? instance->paletteSize : 256;
   std::memcpy(state->palette, instance->profilePalette, profileColors * 3);
-  std::memcpy(state->palette, img::driver::DefColTab, sizeof img::driver::DefColTab);
+  std::memcpy(state->palette, DefColTab, sizeof DefColTab);
   state->colorCount = static_cast<int16_t>(profileColors > kDefaultColors ? profileColors : kDefaultColors);
   SetColorTable(instance, 0, state->colorCount, &state->palette[0][0]);
 }
@@ -82,86 +73,106 @@ void beginPictureBody(GemState *state, DrvPoint extent[2]) {
   send<DRV_EDGE_VISIBILITY>(state, 1);
 }
 
-// The check after a record: progress and the host's answer, then a pending driver error.
-// True when the run ends, with its result.
-bool runEndsAfterRecord(GemState *state, int &result) {
+// The check after a record: progress and the host's answer, then a pending driver error. 0
+// when the run goes on; else the run's result.
+[[gnu::always_inline]] inline int checkAfterRecord(GemState *state) {
   Get_Percent_Tavio(state->stream, state->instance);
   const int r = chk_esc(state->instance);
-  if (r == 0) return false;
-  if (r != kCancelled) reportError(state->instance, r);
-  result = r;
-  return true;
+  if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
+  return r;
 }
 
 // The data ended where a record should start: reported, then the run ends with the abort
 // check's code (0 when it finds nothing), or with 14 when the stream failed.
 int dataEnded(GemState *state, bool streamError) {
-  reportError(state->instance, kCannotRead);
-  if (streamError) return kCannotRead;
+  IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+  if (streamError) return IMG_RESULT_READ_FAILED;
   const int r = chk_esc(state->instance);
-  if (r != 0 && r != kCancelled) reportError(state->instance, r);
+  if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
   return r;
 }
 
-// Places the stream at the record's declared end when that lies within the data, so that a
-// record whose parameters its handler did not read (or read too many of) leaves the next
-// record intact. Returns where the stream stands: where the next record starts.
-int32_t resynchronise(void *stream, int32_t recordStart, const RecordHead &head) {
+// Places the stream at a record's declared end, so that a record whose parameters its handler
+// did not read (or read too many of) leaves the next record intact. Returns where the next
+// record starts.
+int32_t placeAtRecordEnd(void *stream, int64_t declaredEnd) {
   const int32_t position = streamPosition(stream);
-  if (recordStart < 0) return position;
-  const int64_t end = int64_t{recordStart} + kRecordHeadBytes + recordDataLength(head);
-  if (position == end || !moveStreamTo(stream, end)) return position;
-  return static_cast<int32_t>(end);
+  if (position == declaredEnd || !moveStreamTo(stream, declaredEnd)) return position;
+  return static_cast<int32_t>(declaredEnd);
 }
 
-int recordLoop(GemState *state, uint8_t *buffer) {
+// A record whose declared end lies beyond the data was cut by the end of the data: nothing
+// after it is a record, whatever its handler read, for every kind of stream alike. The run
+// ends as at the end of the data, with the stream placed there.
+int endAfterCutRecord(const Run &run) {
+  GemState *state = run.state;
+  if (streamPosition(state->stream) != run.dataEnd) moveStreamTo(state->stream, run.dataEnd);
+  if (const int r = checkAfterRecord(state); r != 0) return r;
+  return dataEnded(state, false);
+}
+
+int recordLoop(Run &run) {
+  GemState *state = run.state;
   void *stream = state->stream;
+  uint8_t *buffer = run.recordBuffer;
   int32_t recordStart = streamPosition(stream);
+  run.dataEnd = measuredDataEnd(stream);
+  const int64_t dataLimit = run.dataEnd >= 0 ? run.dataEnd : INT64_MAX;
+  const bool dump = std::getenv("IMG_GEM_RECORD_DUMP") != nullptr;
   for (;;) {
     const int32_t got = tavRead(stream, buffer, 1);
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
-
-    int result = 0;
     if (buffer[0] == kEndRecord) {
-      if (gem_skipdata(stream, 1) != 0) return kSkipFailed;
-      return runEndsAfterRecord(state, result) ? result : 0;
+      if (gem_skipdata(stream, 1) != 0) return IMG_RESULT_SKIP_FAILED;
+      return checkAfterRecord(state);
     }
 
-    Record record{state, buffer, {}};
-    const int32_t head = tavReadStruct(stream, "C3S", &record.head, 1);
+    run.opcode = buffer[0];
+    run.head = RecordHead{};
+    const int32_t head = tavReadStruct(stream, "C3S", &run.head, 1);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
+    if (dump) dumpRecord(run, recordStart);
 
-    const Outcome outcome = dispatchRecord(record, buffer[0]);
+    const Outcome outcome = dispatchRecord(run);
     if (outcome.endsRun) return outcome.result;
     if (streamFailed(stream)) {
-      reportError(state->instance, kCannotRead);
-      return kCannotRead;
+      IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+      return IMG_RESULT_READ_FAILED;
     }
-    recordStart = resynchronise(stream, recordStart, record.head);
-    if (runEndsAfterRecord(state, result)) return result;
+    if (recordStart >= 0) {
+      const int64_t declaredEnd = int64_t{recordStart} + kRecordHeadBytes + recordDataLength(run.head);
+      if (declaredEnd > dataLimit) return endAfterCutRecord(run);
+      recordStart = placeAtRecordEnd(stream, declaredEnd);
+    } else {
+      recordStart = streamPosition(stream);
+    }
+    if (const int r = checkAfterRecord(state); r != 0) return r;
   }
 }
 
-// Where a failed start-up step continues: the shut-down step, and the run's result.
+// Where a failed start-up continues: where the shut-down begins, and the run's result.
 struct Failure {
   ShutDownFrom from;
   int result;
 };
 Failure failure(FilterInstance *instance, ShutDownFrom from, int code, bool report) {
-  if (report) reportError(instance, code);
+  if (report) IMG_TAVGEN_ERROR(instance, code);
   return {from, code};
 }
 
-// Start-up steps 2 to 23. Null when the records are to be replayed; otherwise where the
-// shut-down continues and with which result.
-std::optional<Failure> startUp(GemState *state, FilterInstance *instance, Buffers &buffers) {
+// The start-up after the state is allocated: the input, the driver library, its device and
+// the driver's settings, the font list, the picture, the buffers, the header and the
+// picture-wide settings. Null when the records are to be replayed; otherwise where the
+// shut-down begins and with which result.
+std::optional<Failure> startUp(Run &run, FilterInstance *instance) {
+  GemState *state = run.state;
   state->instance = instance;
   state->inputMemory = instance->statusBlock != nullptr ? instance->statusBlock->inputMemory : nullptr;
   state->stream = gem_open(state, 0);
-  if (state->stream == nullptr) return failure(instance, ShutDownFrom::kCloseInput, kCannotOpenInput, true);
+  if (state->stream == nullptr) return failure(instance, ShutDownFrom::kCloseInput, IMG_RESULT_CANNOT_OPEN_INPUT, true);
   instance->driver = OpenGDSF(nullptr);
-  if (instance->driver == nullptr) return failure(instance, ShutDownFrom::kCloseInput, kNoMemory, true);
+  if (instance->driver == nullptr) return failure(instance, ShutDownFrom::kCloseInput, IMG_RESULT_NO_MEMORY, true);
 
   send<DRV_HOST_TEXTS>(state, static_cast<const char *>(instance->hostText1),
                        static_cast<const char *>(instance->hostText2), static_cast<const char *>(instance->hostText3));
@@ -174,36 +185,27 @@ std::optional<Failure> startUp(GemState *state, FilterInstance *instance, Buffer
     return failure(instance, ShutDownFrom::kCloseDevice, r, false);
   BeginPic(instance, "");
 
-  buffers.record = memalloc(GEM_RECORD_BUFFER_SIZE);
-  if (buffers.record != nullptr) state->pendingElement = static_cast<uint8_t *>(memalloc(GEM_RECORD_BUFFER_SIZE));
-  if (state->pendingElement == nullptr) {
-    buffers.release();
-    return failure(instance, ShutDownFrom::kEndPicture, kNoMemory, true);
-  }
+  if (!run.allocateBuffers()) return failure(instance, ShutDownFrom::kEndPicture, IMG_RESULT_NO_MEMORY, true);
   DrvPoint extent[2] = {};
   if (get_header(state, extent) != 0)
-    return failure(instance, ShutDownFrom::kReleaseBuffers, kBadHeaderOrPrimitive, true);
+    return failure(instance, ShutDownFrom::kReleaseBuffers, IMG_RESULT_BAD_HEADER, true);
   beginPictureBody(state, extent);
   return std::nullopt;
 }
 
-int run(GemState *state, FilterInstance *instance) {
-  Buffers buffers;
-  buffers.state = state;
+int runImport(GemState *state, FilterInstance *instance) {
+  Run run;
+  run.state = state;
   Failure end{ShutDownFrom::kReleaseBuffers, 0};
-  if (const std::optional<Failure> failed = startUp(state, instance, buffers)) {
+  if (const std::optional<Failure> failed = startUp(run, instance))
     end = *failed;
-  } else {
-    beginFontChoices(state);
-    end.result = recordLoop(state, static_cast<uint8_t *>(buffers.record));
-    endFontChoices();
-  }
+  else
+    end.result = recordLoop(run);
 
-  // Shut-down, from the step the run reached.
   int result = end.result;
   switch (end.from) {
     case ShutDownFrom::kReleaseBuffers:
-      buffers.release();
+      run.releaseBuffers();
       [[fallthrough]];
     case ShutDownFrom::kEndPicture:
       EndPic(instance);
@@ -223,19 +225,37 @@ int run(GemState *state, FilterInstance *instance) {
 }
 
 }  // namespace
+
+bool Run::allocateBuffers() {
+  recordBuffer = static_cast<uint8_t *>(memalloc(GEM_RECORD_BUFFER_SIZE));
+  if (recordBuffer != nullptr) state->pendingElement = static_cast<uint8_t *>(memalloc(GEM_RECORD_BUFFER_SIZE));
+  if (state->pendingElement != nullptr) return true;
+  releaseBuffers();
+  return false;
+}
+
+void Run::releaseBuffers() {
+  void *record = recordBuffer;
+  if_free(&record);
+  recordBuffer = nullptr;
+  void *pending = state->pendingElement;
+  if_free(&pending);
+  state->pendingElement = nullptr;
+}
+
 }  // namespace img::gem
 
 extern "C" int im_gem(FilterInstance *instance) {
   using namespace img::gem;
-  if (instance == nullptr) return kCannotOpenInput;
+  if (instance == nullptr) return IMG_RESULT_CANNOT_OPEN_INPUT;
   void *handle = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(GemState));
   auto *state = static_cast<GemState *>(GlobalLock(handle));
   if (state == nullptr) {
     GlobalFree(handle);
-    reportError(instance, kNoMemory);
-    return kNoMemory;
+    IMG_TAVGEN_ERROR(instance, IMG_RESULT_NO_MEMORY);
+    return IMG_RESULT_NO_MEMORY;
   }
-  const int result = run(state, instance);
+  const int result = runImport(state, instance);
   GlobalUnlock(handle);
   GlobalFree(handle);
   return result;

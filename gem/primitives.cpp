@@ -8,7 +8,8 @@
 #include "gem/body_values.h"
 #include "gem/driver_ops.h"
 #include "gem/geometry.h"
-#include "gem/reports.h"
+#include "gem/primitives.h"
+#include "im_gem2/driver.h"
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
@@ -20,22 +21,6 @@ using namespace img::gem;
 constexpr int32_t kMaxDrawnVertices = 2048;  // longer polylines and areas are cut here
 constexpr uint32_t kVerticesPerRead = 512;   // vertices fetched per structure read
 
-// Element codes of a captured element.
-enum ElementCode : uint16_t {
-  kArc = 2,
-  kPie = 3,
-  kEllipticalArc = 6,
-  kEllipticalPie = 7,
-  kRectangleElement = 11,
-  kCircleElement = 22,
-  kPolylineDrawn = 55,
-  kEllipseElement = 66,
-  kFilledAreaDrawn = 77,
-  kPolymarkerDrawn = 88,
-  kRoundedRectangleElement = 99,
-};
-
-constexpr int32_t kRoundedWithEdges = 2;
 constexpr int32_t kPieClose = 0;  // close type of a pie
 
 // Reads `count` vertices into point records. Fails (14, reported) at the first vertex that
@@ -45,8 +30,8 @@ int readVertices(GemState *state, DrvPoint *points, int32_t count) {
   for (int32_t done = 0; done < count;) {
     const auto n = static_cast<uint32_t>(std::min<int32_t>(count - done, kVerticesPerRead));
     if (!readValues(state->stream, values, 2 * n)) {
-      reportError(state->instance, kCannotRead);
-      return kCannotRead;
+      IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+      return IMG_RESULT_READ_FAILED;
     }
     for (uint32_t i = 0; i < n; ++i) points[done + i] = point(values[2 * i], values[2 * i + 1]);
     done += static_cast<int32_t>(n);
@@ -89,14 +74,14 @@ class VertexArray {
 
 template <int Operation>
 int vertexList(GemState *state, int16_t count, ElementCode drawnWhileCapturing, bool cutLong) {
-  if (count < 0) return kBadCount;
+  if (count < 0) return IMG_RESULT_EMPTY_PRIMITIVE;
   VertexArray array(count, Operation != DRV_POLYMARKER);
-  if (array.points() == nullptr) return kNoMemory;
+  if (array.points() == nullptr) return IMG_RESULT_NO_MEMORY;
   if (int r = readVertices(state, array.points(), count); r != 0) return r;
   if (state->drawMode == GEM_DRAW_SUPPRESS) return 0;
   int32_t sent = count;
   if (cutLong && sent > kMaxDrawnVertices) {
-    reportMessage(state->instance, kVerticesCut);
+    IMG_MESSAGE(state->instance, IMG_RESULT_VERTICES_CUT);
     sent = kMaxDrawnVertices;
   }
   send<Operation>(state, sent, static_cast<const DrvPoint *>(array.points()));
@@ -114,8 +99,8 @@ template <size_t N>
 int obtainBody(GemState *state, int32_t source, Body<N> &body) {
   if (source == GEM_SOURCE_METAFILE) {
     if (!readValues(state->stream, body.v, N)) {
-      reportError(state->instance, kCannotRead);
-      return kCannotRead;
+      IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+      return IMG_RESULT_READ_FAILED;
     }
     return 0;
   }
@@ -145,8 +130,8 @@ extern "C" {
 int get_point(GemState *state, int16_t *out) {
   int16_t vertex[2] = {};
   if (!readValues(state->stream, vertex, 2)) {
-    reportError(state->instance, kCannotRead);
-    return kCannotRead;
+    IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
+    return IMG_RESULT_READ_FAILED;
   }
   out[0] = vertex[0];
   out[1] = vertex[1];
@@ -250,7 +235,14 @@ int Gem_RoundedRect(GemState *state, int32_t source, int32_t kind) {
 }
 
 int DrawElement(GemState *state) {
-  send<DRV_EDGE_VISIBILITY>(state, 1);
+  drawCapturedElement(state, true);
+  return 0;
+}
+
+}  // extern "C"
+
+void img::gem::drawCapturedElement(GemState *state, bool withEdges) {
+  send<DRV_EDGE_VISIBILITY>(state, withEdges ? 1 : 0);
   switch (state->pendingKind) {
     case kArc:
     case kPie:
@@ -269,14 +261,13 @@ int DrawElement(GemState *state) {
     case kEllipseElement:
       Gem_Ellipse(state, GEM_SOURCE_CAPTURED);
       break;
-    case kRoundedRectangleElement:
-      Gem_RoundedRect(state, GEM_SOURCE_CAPTURED, state->roundRectOutline != 0 ? kRoundedWithEdges : 1);
+    case kRoundedRectangleElement: {
+      const bool outlined = withEdges && state->roundRectOutline != 0;
+      Gem_RoundedRect(state, GEM_SOURCE_CAPTURED, outlined ? kRoundedWithEdges : kRoundedFilled);
       break;
+    }
     default:
       break;
   }
   send<DRV_EDGE_VISIBILITY>(state, int32_t{state->edgeVisible});
-  return 0;
 }
-
-}  // extern "C"

@@ -17,8 +17,13 @@ bool streamFailed(void *stream);
 // succeeds for every kind of stream (a read-only memory stream refuses an ordinary seek
 // there). True on success.
 bool moveStreamTo(void *stream, int64_t target);
-// Moves the stream by count bytes from where it stands, by the same rules; a stream that
-// cannot tell its data end (a host stream) answers for itself. True on success.
+// The number of data bytes of any stream: known for a file or memory stream, measured by a
+// move to the end and back for the other kinds; -1 when the stream cannot tell.
+int32_t measuredDataEnd(void *stream);
+// Moves the stream by count bytes from where it stands, by the same rules. The end of a
+// stream that does not know it (a host stream, which may let a move pass its end) is
+// measured, so that a move outside the data fails for every kind of stream; only a stream
+// that cannot tell its end answers for itself. True on success.
 bool skipStream(void *stream, int32_t count);
 
 }  // namespace img::gem

@@ -8,8 +8,10 @@
 #include "gem/body_values.h"
 #include "gem/colors.h"
 #include "gem/driver_ops.h"
+#include "gem/fonts.h"
 #include "gem/geometry.h"
-#include "gem/reports.h"
+#include "gem/text.h"
+#include "im_gem2/driver.h"
 #include "im_gem2/gem.h"
 #include "im_gem2/tavio.h"
 
@@ -57,8 +59,8 @@ class TextBuffers {
 };
 
 // Ends a text output in the drawing mode in force: false when nothing is to be drawn.
-bool textIsDrawn(GemState *state, TextBuffers &buffers, int32_t count) {
-  MapFont(state, state->fontIndex);
+bool textIsDrawn(GemState *state, TextBuffers &buffers, int32_t count, FontChoices *fonts) {
+  mapFont(state, state->fontIndex, fonts);
   if (state->drawMode == GEM_DRAW_SUPPRESS) return false;
   gem_char_translate(buffers.chars(), count);
   return true;
@@ -75,38 +77,42 @@ int32_t truncatedHeight(double height) {
 
 }  // namespace
 
-extern "C" {
-
-int Gem_Text(GemState *state, int32_t count) {
+int img::gem::textOutput(GemState *state, int32_t count, FontChoices *fonts) {
   send<DRV_TRANSPARENCY>(state, 1);
-  if (count < 1) return kBadCount;
+  if (count < 1) return IMG_RESULT_EMPTY_PRIMITIVE;
   TextBuffers buffers(count);
   if (!buffers.allocated()) return 0;
   int16_t position[2] = {};
   // A cut record draws nothing; the loop then meets the end of the data.
   if (get_point(state, position) != 0 || !buffers.read(state->stream)) return 0;
-  if (!textIsDrawn(state, buffers, count)) return 0;
+  if (!textIsDrawn(state, buffers, count, fonts)) return 0;
   const DrvPoint at = point(position[0], position[1]);
   send<DRV_TEXT>(state, &at, kFinal, static_cast<const char *>(buffers.chars()));
   endCapture(state);
   return 0;
 }
 
-int justified(GemState *state, int32_t count) {
+int img::gem::justifiedText(GemState *state, int32_t count, FontChoices *fonts) {
   send<DRV_TRANSPARENCY>(state, 1);
-  if (count < 1) return kBadCount;
+  if (count < 1) return IMG_RESULT_EMPTY_PRIMITIVE;
   TextBuffers buffers(count);
   if (!buffers.allocated()) return 0;
   // x, y, length, an ignored value, the word- and character-spacing flags (ignored).
   int16_t values[6] = {};
   if (!readValues(state->stream, values, 6) || !buffers.read(state->stream)) return 0;
-  if (!textIsDrawn(state, buffers, count)) return 0;
+  if (!textIsDrawn(state, buffers, count, fonts)) return 0;
   const DrvPoint position = point(values[0], values[1]);
   const DrvPoint extent = point(-int32_t{values[2]}, -truncatedHeight(state->charHeight));
   send<DRV_RESTRICTED_TEXT>(state, &extent, &position, kFinal, static_cast<const char *>(buffers.chars()));
   endCapture(state);
   return 0;
 }
+
+extern "C" {
+
+int Gem_Text(GemState *state, int32_t count) { return textOutput(state, count, nullptr); }
+
+int justified(GemState *state, int32_t count) { return justifiedText(state, count, nullptr); }
 
 int set_char_ht(GemState *state) {
   int16_t vertex[2] = {};

@@ -10,11 +10,14 @@ packages=(
   libpng-dev
   libgsf-1-dev
   pkgconf
+  man-db
+  groff-base
   chromium
   fonts-liberation
   fonts-dejavu-core
   libcairo2-dev
   poppler-utils
+  groff-base
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -15,26 +15,22 @@ namespace img::storage {
 
 namespace {
 
-constexpr uint64_t kEntriesPerSector = 128;
-constexpr uint64_t kHeaderSlots = 109;
-constexpr uint64_t kDifatEntries = 127;
-
 // FAT sectors in memory after marking `fatSectors` + `difatSectors` sectors from `first` on.
 uint64_t fatAfterMarking(uint64_t inMemory, uint64_t first, uint64_t fatSectors, uint64_t difatSectors) {
   const uint64_t lastMarked = first + fatSectors + difatSectors - 1;
-  return std::max(inMemory, lastMarked / kEntriesPerSector + 1);
+  return std::max(inMemory, lastMarked / kEntriesPerTableSector + 1);
 }
 
 }  // namespace
 
 TablePlan planTables(uint32_t fatInMemory, uint32_t firstSector) {
   const uint64_t n = fatInMemory;
-  uint64_t total = n + n / kEntriesPerSector + 1;
+  uint64_t total = n + n / kEntriesPerTableSector + 1;
   uint64_t difat = 0;
-  if (total > kHeaderSlots) {
-    const uint64_t d1 = (total - kHeaderSlots) / kDifatEntries + 1;
-    total += d1 / kEntriesPerSector + 1;
-    const uint64_t d2 = (total - kHeaderSlots) / kDifatEntries;
+  if (total > kHeaderDifatSlots) {
+    const uint64_t d1 = (total - kHeaderDifatSlots) / kDifatEntriesPerSector + 1;
+    total += d1 / kEntriesPerTableSector + 1;
+    const uint64_t d2 = (total - kHeaderDifatSlots) / kDifatEntriesPerSector;
     difat = d1 > d2 ? d1 : d2 + 1;
   }
   const uint64_t after = fatAfterMarking(n, firstSector, total, difat);

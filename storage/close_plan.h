@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "storage/format.h"
+
 namespace img::storage {
 
 struct TablePlan {
@@ -15,9 +17,12 @@ struct TablePlan {
 // the sector where the FAT region starts (the DIFAT sectors follow it).
 TablePlan planTables(uint32_t fatInMemory, uint32_t firstSector);
 
-// DIFAT sectors that independent readers expect for a header FAT count.
+// DIFAT sectors that independent readers expect for a header FAT count: enough for the FAT
+// sectors past the header's slots.
 constexpr uint32_t difatSectorsFor(uint64_t fatCount) {
-  return fatCount <= 109 ? 0 : static_cast<uint32_t>((fatCount - 109 + 126) / 127);
+  return fatCount <= kHeaderDifatSlots
+             ? 0
+             : static_cast<uint32_t>((fatCount - kHeaderDifatSlots + kDifatEntriesPerSector - 1) / kDifatEntriesPerSector);
 }
 
 }  // namespace img::storage

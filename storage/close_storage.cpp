@@ -8,7 +8,6 @@
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "storage/close_plan.h"
-#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -18,7 +17,7 @@ namespace img::storage {
 namespace {
 
 bool writeAll(void *container, const void *bytes, uint64_t count) {
-  return count <= SIZE_MAX && writeContainerRun(container, bytes, static_cast<size_t>(count));
+  return count <= SIZE_MAX && tavio::writeRun(container, bytes, static_cast<size_t>(count));
 }
 
 bool writeFill(void *container, uint8_t value, uint64_t count) {
@@ -29,13 +28,33 @@ bool writeFill(void *container, uint8_t value, uint64_t count) {
   return writeAll(container, block, count);
 }
 
-// The entry as the file holds it: the 8-bit name widened to UTF-16LE with its zero unit.
+// An unused directory entry: all zero but for its links, which name no entry.
+DirEntry unusedEntry() {
+  DirEntry out{};
+  out.leftSibling = out.rightSibling = out.child = kNoEntry;
+  return out;
+}
+
+// The entry as the file holds it: the 8-bit name widened to UTF-16LE with its zero unit; every
+// entry black (the trees are balanced); storages without data (start 0, size 0); the root's
+// empty mini stream and empty streams starting at the end-of-chain mark; the bytes after the
+// 32-bit size zero, as the upper half of a 64-bit size.
 DirEntry widened(const DirEntry &entry) {
+  if (entry.entryType == kTypeEmpty) return unusedEntry();
   DirEntry out = entry;
   const size_t length = strnlen(reinterpret_cast<const char *>(entry.name), kMaxNameChars);
   std::memset(out.name, 0, sizeof out.name);
   for (size_t i = 0; i < length; ++i) out.name[2 * i] = entry.name[i];
   out.nameLength = static_cast<uint16_t>(2 * length + 2);
+  out.colour = kBlack;
+  if (out.entryType == kTypeStorage) {
+    out.startSector = 0;
+    out.streamSize = 0;
+  } else if (out.streamSize == 0 || out.startSector == kFreeSector) {
+    out.startSector = kEndOfChain;
+  }
+  std::memset(out.reserved1, 0, sizeof out.reserved1);
+  std::memset(out.reserved2, 0, sizeof out.reserved2);
   return out;
 }
 
@@ -50,7 +69,12 @@ class TableWriter {
         entryCount_(*entryCountOf(root)),
         root_(root) {}
 
-  bool run() { return writeDirectory() && writeMiniFat() && writeFatAndDifat() && writeHeader(); }
+  // Any write that failed on the way, the flushes included, fails the close: the container's
+  // record keeps the failure.
+  bool run() {
+    return docBalanceTrees(root_->container) && writeDirectory() && writeMiniFat() && writeFatAndDifat() &&
+           writeHeader() && lockRecord(container_)->error == 0;
+  }
 
  private:
   bool sector(uint32_t *s) {
@@ -81,8 +105,9 @@ class TableWriter {
         const DirEntry file = widened(heldArray<DirEntry>(directoryHolder_)[group + i]);
         if (tavWriteStruct(container_, kDirEntryWriteLayout, &file, 1) != 1) return false;
       }
-      // Unused entries of the last sector are all zero.
-      if (!writeFill(container_, 0, uint64_t{kDirEntriesPerSector - inGroup} * kDirEntrySize)) return false;
+      const DirEntry unused = unusedEntry();
+      for (uint32_t i = inGroup; i < kDirEntriesPerSector; ++i)
+        if (tavWriteStruct(container_, kDirEntryWriteLayout, &unused, 1) != 1) return false;
       if (!chain(&header_->firstDirSector, &last, d)) return false;
     }
     return true;
@@ -143,20 +168,20 @@ class TableWriter {
         return false;
     }
     if (plan.difatSectors > 0) {
-      const uint32_t none = kFreeSector;
-      if (tavWriteLong(container_, &none, 1) != 1) return false;
+      const uint32_t end = kEndOfChain;
+      if (tavWriteLong(container_, &end, 1) != 1) return false;
     }
     header_->fatSectorCount = plan.headerFatCount;
-    headSlots_ = std::min<uint32_t>(plan.fatSectors, kHeaderDifatSlots);
     return true;
   }
 
-  // The header over the reserved bytes; unused DIFAT slots keep the zeros written at creation.
+  // The header over the reserved bytes, with all 109 DIFAT slots (the unused ones free), then
+  // flushed so that the close reports whether the container reached its file.
   bool writeHeader() {
-    flushContainer(container_);
-    if (tavSeek(container_, 0, 0) != 0) return false;
+    if (!flushContainer(container_) || tavSeek(container_, 0, TAV_SEEK_START) != 0) return false;
     if (tavWriteStruct(container_, kHeaderLayout, header_, 1) != 1) return false;
-    return headSlots_ == 0 || tavWriteLong(container_, difat_, headSlots_) == static_cast<int32_t>(headSlots_);
+    if (tavWriteLong(container_, difat_, kHeaderDifatSlots) != static_cast<int32_t>(kHeaderDifatSlots)) return false;
+    return flushContainer(container_);
   }
 
   void *container_;
@@ -167,7 +192,6 @@ class TableWriter {
   uint32_t entryCount_;
   StreamRecord *root_;
   uint32_t *difat_ = nullptr;
-  uint32_t headSlots_ = 0;
 };
 
 // Releases the tables a root record owns.
@@ -191,11 +215,14 @@ extern "C" int32_t tavCloseStorage(void *storage) {
   StreamRecord *r = lockRecord(storage);
   int32_t result = 0;
   if (!isBeingWritten(r)) {
-    if (hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
-    if (r->ownsTables) releaseTables(r);
+    tavio::releaseOwnBuffer(storage);
+    if (!r->isDocStream) docFreeChildIndex(r->streamHolder);
+    if (r->ownsTables) {
+      if (r->header != nullptr) delete readHeaderOf(r)->miniStreamSectors;
+      releaseTables(r);
+    }
   } else if (r->ownsTables) {
     if (entryCountOf(r) == nullptr || headerOf(r) == nullptr || !TableWriter(r).run()) result = -1;
-    r = lockRecord(storage);
     releaseTables(r);
     // The container's own record borrowed these tables: it must not reach them once freed.
     if (StreamRecord *c = lockRecord(fieldAs<void>(r->container)); c != nullptr && c->header == r->header) {

@@ -7,6 +7,7 @@
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -61,7 +62,6 @@ void fillStorageEntry(DirEntry *e, const char *name, bool root) {
   e->leftSibling = e->rightSibling = e->child = kNoEntry;
   std::memcpy(e->classId, root ? kRootClassId : kStorageClassId, sizeof e->classId);
   e->startSector = kFreeSector;
-  std::memcpy(e->reserved2, kStorageReserved2, sizeof e->reserved2);
 }
 
 // Sets up the tables of a new container on the container's own record.
@@ -121,13 +121,13 @@ extern "C" void *tavCreateStorage(void *container, void *parent, const char *nam
     setUpHere = true;
     *rec = *cont;
     setField(rec->container, container);
-    rec->pos = 0;
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
+    tavio::resetBuffer(handle.get());
     static const uint8_t headerPlace[kSectorSize] = {};
-    tavWrite(container, headerPlace, kSectorSize);  // the header's place, written at close
+    // The header's place, written at close.
+    if (tavWrite(container, headerPlace, kSectorSize) != static_cast<int32_t>(kSectorSize)) {
+      tearDownContainer(cont);
+      return nullptr;
+    }
     rec->ownsTables = 1;
   }
   rec->isDocStream = 0;
@@ -138,6 +138,9 @@ extern "C" void *tavCreateStorage(void *container, void *parent, const char *nam
   }
   rec->entryIndex = n;
   fillStorageEntry(&directoryOf(rec)[n], name, parent == nullptr);
-  if (parent != nullptr) docInsertEntry(n, parent);
+  if (parent != nullptr && !docInsertEntry(n, parent)) {
+    directoryOf(rec)[n].entryType = kTypeEmpty;  // the slot stays, unused
+    return nullptr;
+  }
   return handle.release();
 }

@@ -1,12 +1,13 @@
-// The container format in one place: sizes, named offsets of the header and of a directory
-// entry, special sector values, the layouts used to read and write the records, and the
-// fixed class identifiers written into new storages.
+// The container format in one place: sizes and counts, special sector values, entry types,
+// the values checked at open and written into new headers, the layouts used to read and write
+// the records, and the fixed class identifiers written into new storages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "im_gem2/storage.h"
+#include "im_gem2/tavio.h"
 
 namespace img::storage {
 
@@ -19,58 +20,27 @@ constexpr uint32_t kDirEntrySize = 128;          // a directory entry in the fil
 constexpr uint32_t kDirEntriesPerSector = kSectorSize / kDirEntrySize;
 constexpr uint32_t kMiniStreamCutoff = 4096;     // streams below this size live in the mini stream
 constexpr uint32_t kWriteBufferSize = 4096;      // a written stream's buffer: eight sectors
-constexpr uint32_t kRecordBufferSize = 12288;    // a record's own buffer over a container file
+constexpr uint32_t kRecordBufferSize = TAV_BUFFER_SIZE;  // a record's own buffer over a container file
 constexpr uint32_t kMaxNameChars = 31;           // the name field: 31 UTF-16 units and a zero unit
 constexpr uint32_t kNameFieldBytes = 64;
 
-// Header: offsets in the file.
-constexpr uint32_t kHeaderRecordBytes = 76;      // bytes 0..75, read and written as ContainerHeader
+// The header: its first 76 bytes are read and written as a ContainerHeader, the rest holds
+// the first FAT sector numbers (the DIFAT's head).
+constexpr uint32_t kHeaderRecordBytes = 76;
 constexpr uint32_t kHeaderDifatSlots = 109;      // FAT sector numbers kept in the header (76..511)
-constexpr uint32_t kOffsetSignature = 0;
-constexpr uint32_t kOffsetByteOrderMark = 28;
-constexpr uint32_t kOffsetSectorShift = 30;
-constexpr uint32_t kOffsetMiniSectorShift = 32;
-constexpr uint32_t kOffsetFatSectorCount = 44;
-constexpr uint32_t kOffsetFirstDirSector = 48;
-constexpr uint32_t kOffsetMiniStreamCutoff = 56;
-constexpr uint32_t kOffsetFirstMiniFatSector = 60;
-constexpr uint32_t kOffsetMiniFatSectorCount = 64;
-constexpr uint32_t kOffsetFirstDifatSector = 68;
-constexpr uint32_t kOffsetDifatSectorCount = 72;
-constexpr uint32_t kOffsetHeaderDifat = 76;
 // A DIFAT sector: 127 FAT sector numbers, then the number of the next DIFAT sector.
 constexpr uint32_t kDifatEntriesPerSector = 127;
-constexpr uint32_t kOffsetDifatNext = 508;
 
-static_assert(offsetof(ContainerHeader, byteOrderMark) == kOffsetByteOrderMark);
-static_assert(offsetof(ContainerHeader, sectorShift) == kOffsetSectorShift);
-static_assert(offsetof(ContainerHeader, miniSectorShift) == kOffsetMiniSectorShift);
-static_assert(offsetof(ContainerHeader, fatSectorCount) == kOffsetFatSectorCount);
-static_assert(offsetof(ContainerHeader, firstDirSector) == kOffsetFirstDirSector);
-static_assert(offsetof(ContainerHeader, miniStreamCutoff) == kOffsetMiniStreamCutoff);
-static_assert(offsetof(ContainerHeader, firstMiniFatSector) == kOffsetFirstMiniFatSector);
-static_assert(offsetof(ContainerHeader, miniFatSectorCount) == kOffsetMiniFatSectorCount);
-static_assert(offsetof(ContainerHeader, firstDifatSector) == kOffsetFirstDifatSector);
-static_assert(offsetof(ContainerHeader, difatSectorCount) == kOffsetDifatSectorCount);
+// The records match the file's field order (file offsets in the comments of storage.h).
+static_assert(offsetof(ContainerHeader, byteOrderMark) == 28);
+static_assert(offsetof(ContainerHeader, fatSectorCount) == 44);
+static_assert(offsetof(ContainerHeader, firstDifatSector) == 68);
 static_assert(sizeof(ContainerHeader) == kHeaderRecordBytes);
-
-// Directory entry: offsets in the file (the in-memory DirEntry has the times 8-aligned).
-constexpr uint32_t kOffsetEntryNameLength = 64;
-constexpr uint32_t kOffsetEntryType = 66;
-constexpr uint32_t kOffsetEntryColour = 67;
-constexpr uint32_t kOffsetEntryLeft = 68;
-constexpr uint32_t kOffsetEntryRight = 72;
-constexpr uint32_t kOffsetEntryChild = 76;
-constexpr uint32_t kOffsetEntryClassId = 80;
-constexpr uint32_t kOffsetEntryStartSector = 116;
-constexpr uint32_t kOffsetEntryStreamSize = 120;
-constexpr uint32_t kOffsetEntryReserved2 = 126;
-
-static_assert(offsetof(DirEntry, nameLength) == 64);
+static_assert(offsetof(DirEntry, nameLength) == kNameFieldBytes);
 static_assert(offsetof(DirEntry, leftSibling) == 68);
 static_assert(offsetof(DirEntry, child) == 76);
 static_assert(offsetof(DirEntry, stateBits) == 96);
-static_assert(offsetof(DirEntry, createdTime) == 104);
+static_assert(offsetof(DirEntry, createdTime) == 104);  // the times are 8-aligned in memory
 static_assert(offsetof(DirEntry, startSector) == 120);
 static_assert(offsetof(DirEntry, reserved1) == 128);
 static_assert(sizeof(DirEntry) == 136);
@@ -101,7 +71,6 @@ constexpr uint8_t kRootClassId[16] = {0x70, 0xAE, 0x7B, 0xEA, 0x3B, 0xFB, 0xCD, 
                                       0xA9, 0x03, 0x00, 0xAA, 0x00, 0x51, 0x0E, 0xA3};
 constexpr uint8_t kStorageClassId[16] = {0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                          0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-constexpr uint8_t kStorageReserved2[2] = {0x92, 0x92};  // last two bytes of storage and root entries
 
 // Layouts of the structure reader and writer.
 constexpr const char *kHeaderLayout = "8c16c5s10c8l";

@@ -20,10 +20,18 @@ void *docLoadMiniFat(void *stream, void *fatHolder, uint32_t first, uint32_t cou
 int32_t docSearchEntry(void *record, const char *name, uint32_t *entryNumber, DirEntry *buffer,
                        uint8_t wantedType);
 // Searches the children of the record's entry; when found, loads the entry into the record.
-int32_t docFindEntry(void *record, const char *name, uint8_t wantedType);
+// With `parent` (the storage the record was copied from) the parent's index of its children
+// is used, built at the first lookup; without it (the root) the tree is walked.
+int32_t docFindEntry(void *record, const char *name, uint8_t wantedType, void *parent);
+// Frees a storage record's index of its children (kept in its streamHolder field).
+void docFreeChildIndex(void *index);
 
-// The in-memory directory of a container being written.
-void docInsertEntry(int32_t newIndex, void *parent);
+// The in-memory directory of a container being written. Links entry newIndex into the tree of
+// the parent record's children; false when it could not be linked.
+bool docInsertEntry(int32_t newIndex, void *parent);
+// Rebuilds every storage's tree of children balanced, as the close writes them; false when
+// memory is short.
+bool docBalanceTrees(void *container);
 // True when the children of the parent record's entry hold `name` (as the search compares).
 bool docHasChild(void *parent, const char *name);
 // Takes the next directory slot of the container; its index, or -1 when memory is short.
@@ -44,7 +52,7 @@ int32_t tavDocWriteToMiniFAT(void *record);
 // the position is unknown or inside the header.
 int64_t containerSector(void *container);
 // Flushes a file container; memory containers hold no pending bytes and are left alone, so
-// that their block grows only by what is written into it.
-void flushContainer(void *container);
+// that their block grows only by what is written into it. False when the flush failed.
+bool flushContainer(void *container);
 
 }  // namespace img::storage

@@ -7,6 +7,7 @@
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -15,18 +16,16 @@ namespace {
 // The container's size in bytes when the stream knows it, so that counts from the header can
 // be checked against it before they size an allocation.
 uint64_t knownContainerBytes(void *stream) {
-  const StreamRecord *r = lockRecord(stream);
-  if (r == nullptr || r->callback != nullptr || r->hostStream != nullptr) return UINT64_MAX;
-  if (r->next == -1) return r->length < 0 ? 0 : uint64_t(r->length) + 1;  // memory: last data index
-  if (r->file != nullptr) return r->length < 0 ? UINT64_MAX : uint64_t(r->length);
-  return UINT64_MAX;
+  if (stream == nullptr) return UINT64_MAX;
+  const int64_t end = tavio::dataEnd(stream, false);
+  return end < 0 ? UINT64_MAX : static_cast<uint64_t>(end);
 }
 
 // Seeks to the start of sector `sector`; false when its offset does not fit a stream position.
 bool seekSector(void *stream, uint32_t sector) {
   const uint64_t offset = (uint64_t{sector} + 1) * kSectorSize;
   if (offset > INT32_MAX) return false;
-  return tavSeek(stream, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset);
+  return tavSeek(stream, static_cast<int32_t>(offset), TAV_SEEK_START) == static_cast<int32_t>(offset);
 }
 
 bool readLongs(void *stream, uint32_t *destination, uint32_t count) {

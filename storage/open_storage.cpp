@@ -63,12 +63,13 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (parent == nullptr) return nullptr;
   ParentModeGuard guard(parent);
   ContainerHeader header;
-  if (tavSeek(parent, 0, 0) != 0 || tavReadStruct(parent, kHeaderLayout, &header, 1) != 1) return nullptr;
+  if (tavSeek(parent, 0, TAV_SEEK_START) != 0 || tavReadStruct(parent, kHeaderLayout, &header, 1) != 1) return nullptr;
   const StreamRecord *p = lockRecord(parent);
   if (!acceptable(header, p)) return nullptr;
   if (fatLimit != 0 && fatLimit <= header.fatSectorCount) return nullptr;
 
-  HandleBlock handle, ownBuffer;
+  HandleBlock handle;
+  OwnBuffer ownBuffer;
   if (!copyReadRecord(p, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
   rec->isDocStream = 0;
@@ -78,7 +79,7 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   if (p->fatTable == nullptr) {
     // The root: the record owns the header and the tables.
     rec->ownsTables = 1;
-    ownHeader.reset(tavPtrGlobalAlloc(sizeof(ContainerHeader)));
+    ownHeader.reset(tavPtrGlobalAlloc(sizeof(ReadHeaderBlock)));
     if (!ownHeader) return nullptr;
     std::memcpy(ownHeader.get(), &header, sizeof header);
     setField(rec->header, ownHeader.get());
@@ -90,8 +91,7 @@ extern "C" void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatL
   } else {
     rec->ownsTables = 0;
   }
-  if (docFindEntry(handle.get(), name == nullptr ? "" : name, wantedType) != 0) {
-    rec = lockRecord(handle.get());
+  if (docFindEntry(handle.get(), name == nullptr ? "" : name, wantedType, wantedType == kTypeRoot ? nullptr : parent) != 0) {
     if (rec->ownsTables) {
       freeHolder(fieldAs<void>(rec->fatTable));
       freeHolder(fieldAs<void>(rec->miniFatTable));

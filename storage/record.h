@@ -3,16 +3,22 @@
 // shared entry count. All of them are pointer-style blocks (tavPtrGlobalAlloc).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "storage/format.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
+// A handle's data never moves (platform.h) and records are never resized, so a function locks
+// a record once and keeps the address for as long as the handle lives. Only the arrays behind
+// holders move when they grow: they are read from their holder again after a resize.
 inline StreamRecord *lockRecord(void *handle) { return static_cast<StreamRecord *>(GlobalLock(handle)); }
 
 // Reads a pointer field of the record as T*, whatever pointer type the record declares.
@@ -37,29 +43,55 @@ void setHeldArray(void *holder, T *array) {
 }
 
 inline ContainerHeader *headerOf(const StreamRecord *r) { return fieldAs<ContainerHeader>(r->header); }
+
+// The header block of a container being read (made when its root opens, shared by all its
+// records): the header, then the mini stream's sectors in chain order, found once at the
+// first read of a mini stream so that each stream's read starts without walking the chain.
+struct ReadHeaderBlock {
+  ContainerHeader header;
+  std::vector<uint32_t> *miniStreamSectors;  // null until found; freed with the root
+};
+static_assert(offsetof(ReadHeaderBlock, header) == 0);
+inline ReadHeaderBlock *readHeaderOf(const StreamRecord *r) { return fieldAs<ReadHeaderBlock>(r->header); }
 inline uint32_t *fatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->fatTable)); }
 inline uint32_t *miniFatOf(const StreamRecord *r) { return heldArray<uint32_t>(fieldAs<void>(r->miniFatTable)); }
 inline DirEntry *directoryOf(const StreamRecord *r) { return heldArray<DirEntry>(fieldAs<void>(r->directory)); }
 inline uint32_t *entryCountOf(const StreamRecord *r) { return fieldAs<uint32_t>(r->dirEntryCount); }
 
 // Entry counts of the tables as the header gives them, in 64 bits so that no count wraps.
-inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * 128; }
-inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * 128; }
+inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * kEntriesPerTableSector; }
+inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * kEntriesPerTableSector; }
 // The same as a table bound: counts past 32 bits are clamped (such tables are never loaded).
 inline uint32_t clampBound(uint64_t entries) { return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries); }
 
 // A container is being written when its root was made by tavCreateStorage: only such records
 // carry the in-memory directory.
 inline bool isBeingWritten(const StreamRecord *r) { return r->directory != nullptr; }
-// Records over a container file read through buffers of their own; memory and callback
-// containers have no file.
-inline bool hasOwnBufferOverFile(const StreamRecord *r) { return r->file != nullptr; }
 
 // Frees a pointer-style block on scope exit unless released.
 struct PtrBlockFree {
   void operator()(void *address) const { tavPtrGlobalFree(address); }
 };
 using PtrBlock = std::unique_ptr<void, PtrBlockFree>;
+
+// Releases a copied record's own buffer (tavio::startOwnBuffer) on scope exit unless released.
+class OwnBuffer {
+ public:
+  OwnBuffer() = default;
+  OwnBuffer(const OwnBuffer &) = delete;
+  OwnBuffer &operator=(const OwnBuffer &) = delete;
+  ~OwnBuffer() {
+    if (record_ != nullptr) tavio::releaseOwnBuffer(record_);
+  }
+  bool start(void *record) {
+    record_ = record;
+    return tavio::startOwnBuffer(record);
+  }
+  void release() { record_ = nullptr; }
+
+ private:
+  void *record_ = nullptr;
+};
 
 // Frees a memory handle on scope exit unless released.
 struct HandleFree {
@@ -71,26 +103,15 @@ using HandleBlock = std::unique_ptr<void, HandleFree>;
 inline void *allocRecord() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
 
 // A new read record copied from `source` (the container's file stream or one of its read
-// records), in `handle`. A record over a container file starts an empty buffer of its own,
-// held by `ownBuffer`, so that records never see each other's buffered bytes; the other
-// buffer fields stay as copied. False when memory is short (whatever was taken is released).
-inline bool copyReadRecord(const StreamRecord *source, HandleBlock &handle, HandleBlock &ownBuffer) {
+// records), in `handle`. It starts an empty buffer, over a container file one of its own held
+// by `ownBuffer`, so that records never see each other's buffered bytes. False when memory is
+// short (whatever was taken is released).
+inline bool copyReadRecord(const StreamRecord *source, HandleBlock &handle, OwnBuffer &ownBuffer) {
   handle.reset(allocRecord());
   if (!handle) return false;
   StreamRecord *rec = lockRecord(handle.get());
   *rec = *source;
-  if (rec->next != -1) {
-    rec->pos = 0;
-    rec->last = -1;
-    rec->limit = static_cast<int32_t>(kRecordBufferSize) - 1;
-    rec->base = 0;
-    rec->next = 0;
-  }
-  if (hasOwnBufferOverFile(rec)) {
-    ownBuffer.reset(GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, kRecordBufferSize));
-    if (!ownBuffer) return false;
-    setField(rec->buffer, ownBuffer.get());
-  }
+  if (!ownBuffer.start(handle.get())) return false;
   rec->docMode = 1;
   setField(rec->streamHolder, nullptr);
   return true;

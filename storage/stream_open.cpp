@@ -1,6 +1,7 @@
 // Opening, creating and closing streams of a compound file. A compound stream is a callback
 // stream whose procedure (docStreamProc) passes each call to the stream record behind the
 // holder.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -18,8 +19,7 @@ namespace {
 
 // Frees a record's own buffer block and the record.
 void freeRecord(void *recordHandle) {
-  StreamRecord *r = lockRecord(recordHandle);
-  if (!isBeingWritten(r) && hasOwnBufferOverFile(r)) GlobalFree(r->buffer);
+  if (!isBeingWritten(lockRecord(recordHandle))) tavio::releaseOwnBuffer(recordHandle);
   GlobalFree(recordHandle);
 }
 
@@ -59,12 +59,13 @@ intptr_t docStreamProc(void *holder, uint32_t op, void *data, uint32_t count) {
   if (holder == nullptr) return -1;
   void *record = static_cast<StreamHolderBlock *>(GlobalLock(holder))->record;
   switch (op) {
-    case 1: return reinterpret_cast<intptr_t>(holder);
-    case 2: return docRead(record, data, count);
-    case 3: return docWrite(record, data, static_cast<int32_t>(count));
-    case 4: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
-    case 5: {
+    case TAV_OP_OPEN: return reinterpret_cast<intptr_t>(holder);
+    case TAV_OP_READ: return docRead(record, data, count);
+    case TAV_OP_WRITE: return docWrite(record, data, static_cast<int32_t>(count));
+    case TAV_OP_SEEK: return docSeek(record, *static_cast<const int32_t *>(data), static_cast<int32_t>(count));
+    case TAV_OP_CLOSE: {
       const int32_t result = docClose(record);
+      if (int32_t *noted = static_cast<StreamHolderBlock *>(GlobalLock(holder))->closeResult) *noted = result;
       freeHolderBlock(holder);
       return result;
     }
@@ -82,16 +83,22 @@ int32_t docClose(void *recordHandle) {
     freeRecord(recordHandle);
     return 1;
   }
+  // The bytes still in the buffer are placed: in the mini stream, whole mini sectors, or in
+  // whole sectors. A placement that falls short fails the close.
   const DirEntry &entry = directoryOf(r)[r->entryIndex];
-  if (entry.streamSize < headerOf(r)->miniStreamCutoff)
-    tavDocWriteToMiniFAT(recordHandle);
-  else
-    tavDocWriteToFAT(recordHandle);
-  r = lockRecord(recordHandle);
+  const auto *block = static_cast<const WriteBufferBlock *>(GlobalLock(fieldAs<void>(r->writeBuffer)));
+  const int64_t pending = std::max(block->pos, block->last);
+  bool placed;
+  if (entry.streamSize < headerOf(r)->miniStreamCutoff) {
+    placed = tavDocWriteToMiniFAT(recordHandle) >= pending;
+  } else {
+    const int64_t sectors = (pending + kSectorSize - 1) / kSectorSize;
+    placed = tavDocWriteToFAT(recordHandle) == sectors * kSectorSize;
+  }
   freeWriteBuffer(r);
   setField(r->streamHolder, nullptr);
   GlobalFree(recordHandle);
-  return 1;
+  return placed ? 1 : -1;
 }
 
 }  // namespace img::storage
@@ -106,20 +113,20 @@ extern "C" void *tavOpenStream(void *storage, const char *name) {
   // flags are -1, counts as read); a container being built has no stream to read yet.
   if (isBeingWritten(s) || ((s->openFlags & 3) != 0 && s->openFlags != 0xFFFFFFFFu)) return nullptr;
 
-  HandleBlock handle, ownBuffer;
+  HandleBlock handle;
+  OwnBuffer ownBuffer;
   if (!copyReadRecord(s, handle, ownBuffer)) return nullptr;
   StreamRecord *rec = lockRecord(handle.get());
   rec->pos = 0;  // a stream starts at its beginning, also over a memory container
   rec->isDocStream = 1;
   rec->ownsTables = 0;
   rec->docPos = 0;
-  if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream) != 0) return nullptr;
+  if (docFindEntry(handle.get(), name == nullptr ? "" : name, kTypeStream, storage) != 0) return nullptr;
 
   HandleBlock holder(docMakeHolder(handle.get()));
   if (!holder) return nullptr;
   void *outer = openOuter(holder.get(), 0);
   if (outer == nullptr) return nullptr;
-  rec = lockRecord(handle.get());
   setField(rec->streamHolder, holder.release());
   ownBuffer.release();
   handle.release();
@@ -141,12 +148,11 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   auto *block = static_cast<WriteBufferBlock *>(GlobalLock(bufferHandle.get()));
   block->buffer = static_cast<uint8_t *>(buffer.get());
   block->tail = kEndOfChain;
-  rec->pos = 0;
-  rec->last = -1;
-  rec->limit = static_cast<int32_t>(kWriteBufferSize);
-  rec->base = 0;
-  rec->next = 0;
-  rec->dirty = 0;
+  block->pos = 0;
+  block->last = -1;
+  block->limit = static_cast<int32_t>(kWriteBufferSize);
+  block->base = 0;
+  block->dirty = 0;
   rec->docPos = 0;
   rec->docSize = 0;
   rec->ownsTables = 0;
@@ -161,11 +167,13 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   entry->entryType = kTypeStream;
   entry->colour = kRed;
   entry->nameLength = static_cast<uint16_t>(2 * std::strlen(name) + 2);
-  docInsertEntry(n, storage);
-  entry = &directoryOf(rec)[n];
   entry->leftSibling = entry->rightSibling = entry->child = kNoEntry;
   entry->startSector = kFreeSector;
   rec->startSector = kFreeSector;
+  if (!docInsertEntry(n, storage)) {
+    directoryOf(rec)[n].entryType = kTypeEmpty;  // the slot stays, unused
+    return nullptr;
+  }
 
   HandleBlock holder(docMakeHolder(handle.get()));
   if (!holder) return nullptr;
@@ -182,4 +190,14 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   return outer;
 }
 
-extern "C" int32_t tavCloseStream(void *stream) { return tavClose(stream); }
+// The stream library closes callback streams with result 0 whatever the procedure says; the
+// compound layer's own close tells whether a written stream's last bytes were placed.
+extern "C" int32_t tavCloseStream(void *stream) {
+  if (stream == nullptr) return -1;
+  int32_t placed = 1;
+  const StreamRecord *outer = lockRecord(stream);
+  if (outer->callback == docStreamProc && outer->hostStream != nullptr)
+    static_cast<StreamHolderBlock *>(GlobalLock(outer->hostStream))->closeResult = &placed;
+  const int32_t closed = tavClose(stream);
+  return closed != 0 || placed < 0 ? -1 : 0;
+}

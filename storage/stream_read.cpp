@@ -4,15 +4,16 @@
 // below the cutoff).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
-#include "storage/container_file.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
 #include "storage/stream_state.h"
+#include "tavio/door.h"
 
 namespace img::storage {
 
@@ -20,6 +21,7 @@ namespace {
 
 // The read state of a stream record (kept in its holder), or null for records that have none.
 ReadState *readStateOf(const StreamRecord *r) {
+  if (!r->isDocStream) return nullptr;  // a storage's streamHolder keeps its index of children
   void *holder = fieldAs<void>(r->streamHolder);
   if (holder == nullptr) return nullptr;
   auto *block = static_cast<StreamHolderBlock *>(GlobalLock(holder));
@@ -31,7 +33,7 @@ ReadState *readStateOf(const StreamRecord *r) {
 bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count) {
   if (offset > INT32_MAX) return false;
   const auto at = static_cast<int32_t>(offset);
-  if (tavSeek(record, at, 0) != at) return false;
+  if (tavSeek(record, at, TAV_SEEK_START) != at) return false;
   return tavRead(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
@@ -61,7 +63,7 @@ uint32_t findRun(ReadState &state, uint32_t index, uint32_t first, uint32_t limi
 
 // Reads a FAT stream's bytes through the record's file: calls of 4 KB or more straight into
 // place a run of consecutive sectors at a time, smaller calls from a 64 KB read-ahead.
-int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
+int32_t readFatStreamDirect(void *recordHandle, StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
   const uint32_t streamSectors = static_cast<uint32_t>((uint64_t{r->docSize} + kSectorSize - 1) / kSectorSize);
   uint32_t done = 0;
   while (n > 0) {
@@ -78,15 +80,15 @@ int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, R
       const uint32_t wanted = std::min<uint32_t>((n + kSectorSize - 1) / kSectorSize, kMaxRunSectors);
       const uint32_t run = findRun(state, index, sector, wanted);
       chunk = std::min(run * kSectorSize, n);
-      if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+      if (!tavio::readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
     } else {
       const uint32_t run = findRun(state, index, sector, std::min(kAheadSectors, streamSectors - index));
       const uint64_t runStart = (uint64_t{sector} + 1) * kSectorSize;
       state.ahead.resize(size_t{run} * kSectorSize);
-      if (!readFileRun(r, runStart, state.ahead.data(), state.ahead.size())) {
+      if (!tavio::readAt(recordHandle, runStart, state.ahead.data(), state.ahead.size())) {
         // The container ends inside the run: read just what this call needs.
         state.ahead.clear();
-        if (!readFileRun(r, fileOffset, destination + done, chunk)) return -1;
+        if (!tavio::readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
       } else {
         state.aheadOffset = runStart;
         std::memcpy(destination + done, state.ahead.data() + offset, chunk);
@@ -97,6 +99,20 @@ int32_t readFatStreamDirect(StreamRecord *r, uint8_t *destination, uint32_t n, R
     n -= chunk;
   }
   return static_cast<int32_t>(done);
+}
+
+// The mini stream's sectors in chain order, found at the first call for the container: the
+// chain is followed inside the FAT and ends where it loops. Null when memory is short.
+const std::vector<uint32_t> *miniStreamSectors(const StreamRecord *r, const uint32_t *fat, uint32_t fatBound) {
+  ReadHeaderBlock *block = readHeaderOf(r);
+  if (block->miniStreamSectors == nullptr) {
+    auto sectors = std::make_unique<std::vector<uint32_t>>();
+    ChainWalker walk;
+    walk.reset(r->miniStreamStart, fat, fatBound);
+    for (uint32_t sector; walk.sectorAt(static_cast<uint32_t>(sectors->size()), &sector);) sectors->push_back(sector);
+    block->miniStreamSectors = sectors.release();
+  }
+  return block->miniStreamSectors;
 }
 
 // The read proper; docMode is clear while it runs. Returns the bytes read or -1.
@@ -120,17 +136,19 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
       state.runLength = 0;
       state.ahead.clear();
     }
-    if (hasDirectFile(r)) return readFatStreamDirect(r, destination, n, state);
+    if (tavio::kindOf(recordHandle, false) == tavio::Kind::File)
+      return readFatStreamDirect(recordHandle, r, destination, n, state);
   } else {
     if (!state.stream.isFor(r->startSector, miniFat, miniBound)) state.stream.reset(r->startSector, miniFat, miniBound);
-    if (!state.miniStream.isFor(r->miniStreamStart, fat, fatBound))
-      state.miniStream.reset(r->miniStreamStart, fat, fatBound);
   }
+  // Records of a container being written have no read header block: their reads stop here.
+  const std::vector<uint32_t> *miniSectors =
+      fatStream || isBeingWritten(r) ? nullptr : miniStreamSectors(r, fat, fatBound);
+  if (!fatStream && miniSectors == nullptr) return -1;
 
   // Sector by sector (mini sector by mini sector) through the stream library.
   uint32_t done = 0;
   while (n > 0) {
-    r = lockRecord(recordHandle);
     const uint32_t position = r->docPos;
     uint64_t fileOffset;
     uint32_t chunk;
@@ -144,16 +162,13 @@ int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, Read
       const uint32_t offset = position % kMiniSectorSize;
       if (!state.stream.sectorAt(position / kMiniSectorSize, &sector)) return -1;
       const uint64_t inMiniStream = uint64_t{sector} * kMiniSectorSize + offset;
-      uint32_t block;
-      if (inMiniStream / kSectorSize > UINT32_MAX ||
-          !state.miniStream.sectorAt(static_cast<uint32_t>(inMiniStream / kSectorSize), &block))
-        return -1;
+      if (inMiniStream / kSectorSize >= miniSectors->size()) return -1;
+      const uint32_t block = (*miniSectors)[inMiniStream / kSectorSize];
       fileOffset = (uint64_t{block} + 1) * kSectorSize + inMiniStream % kSectorSize;
       chunk = std::min(kMiniSectorSize - offset, n);
     }
     // A sector the container does not hold whole ends the read as a failure too.
     if (!readAt(recordHandle, fileOffset, destination + done, chunk)) return -1;
-    r = lockRecord(recordHandle);
     r->docPos = position + chunk;
     done += chunk;
     n -= chunk;
@@ -169,7 +184,8 @@ using namespace img::storage;
 
 int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   StreamRecord *r = lockRecord(recordHandle);
-  if (static_cast<int32_t>(r->docSize) < 0) return 0;
+  // A size of 2 GiB or more is damage: the positions of the format's streams stay below it.
+  if (static_cast<int32_t>(r->docSize) < 0) return -1;
   // A stream being written keeps its latest bytes in its buffer: reading it is refused.
   if (r->writeBuffer != nullptr || r->header == nullptr) return -1;
   r->docMode = 0;  // the record's own seeks and reads below reach the container
@@ -184,18 +200,19 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   } catch (const std::bad_alloc &) {
     result = -1;  // no memory for the walk's marks
   }
-  lockRecord(recordHandle)->docMode = 1;
+  r->docMode = 1;
   return result;
 }
 
 int32_t docSeek(void *recordHandle, int32_t offset, int32_t whence) {
   StreamRecord *r = lockRecord(recordHandle);
+  if (static_cast<int32_t>(r->docSize) < 0) return -1;  // a damaged size, as docRead refuses it
   const int64_t size = r->docSize;
   int64_t target;
   switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = int64_t{r->docPos} + offset; break;
-    case 2: target = size - offset; break;  // a positive offset counts back from the end
+    case TAV_SEEK_START: target = offset; break;
+    case TAV_SEEK_CURRENT: target = int64_t{r->docPos} + offset; break;
+    case TAV_SEEK_END: target = size - offset; break;  // a positive offset counts back from the end
     default: return -1;
   }
   r->docPos = static_cast<uint32_t>(std::clamp<int64_t>(target, 0, size));

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "im_gem2/tavio.h"
-#include "storage/container_file.h"
+#include "tavio/door.h"
 #include "storage/format.h"
 #include "storage/internal.h"
 #include "storage/record.h"
@@ -24,11 +24,11 @@ WriteBufferBlock *writeBlockOf(const StreamRecord *r) {
 DirEntry &entryOf(const StreamRecord *r) { return directoryOf(r)[r->entryIndex]; }
 
 // The bytes written into the buffer since the last placement.
-int32_t bufferExtent(const StreamRecord *r) { return std::max(r->pos, r->last); }
+int32_t bufferExtent(const WriteBufferBlock *block) { return std::max(block->pos, block->last); }
 
 bool seekTo(void *container, uint64_t offset) {
   if (offset > INT32_MAX) return false;
-  return tavSeek(container, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset);
+  return tavSeek(container, static_cast<int32_t>(offset), TAV_SEEK_START) == static_cast<int32_t>(offset);
 }
 
 // The sector at chain position `index` of a chain this layer built (it ends in the
@@ -92,8 +92,7 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
   if (first < 0 || first + sectors - 1 > INT32_MAX / kSectorSize ||
       !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(first + sectors - 1)))
     return 0;
-  if (!writeContainerRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
-  r = lockRecord(recordHandle);
+  if (!tavio::writeRun(container, bytes, size_t{sectors} * kSectorSize)) return 0;
   uint32_t *fat = fatOf(r);
   DirEntry &entry = entryOf(r);
   for (uint32_t j = 0; j < sectors; ++j) {
@@ -104,7 +103,7 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
     } else {
       // The chain's tail is remembered, so appending costs no walk; base becomes 512 times the
       // chain's length before this sector, as a walk from the start would count it.
-      r->base = static_cast<int32_t>(kSectorSize * block->length);
+      block->base = static_cast<int32_t>(kSectorSize * block->length);
       fat[block->tail] = sector;
     }
     fat[sector] = kEndOfChain;
@@ -117,15 +116,14 @@ int32_t placeSectors(void *recordHandle, WriteBufferBlock *block, const uint8_t 
 }  // namespace
 
 int64_t containerSector(void *container) {
-  const int32_t position = tavSeek(container, 0, 1);
+  const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position < static_cast<int32_t>(kSectorSize)) return -1;
   return position / static_cast<int32_t>(kSectorSize) - 1;
 }
 
-void flushContainer(void *container) {
-  const StreamRecord *c = lockRecord(container);
-  if (c->next == -1 && c->callback == nullptr && c->hostStream == nullptr) return;
-  FlushTavIO(container);
+bool flushContainer(void *container) {
+  if (tavio::kindOf(container, false) == tavio::Kind::Memory) return true;
+  return FlushTavIO(container) != -1;
 }
 
 int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
@@ -139,50 +137,46 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
   uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, int64_t{INT32_MAX} - r->docPos));
   uint32_t done = 0;
   while (n > 0) {
-    r = lockRecord(recordHandle);
     uint32_t chunk;
-    if (static_cast<int32_t>(r->docPos) < r->base) {
+    if (static_cast<int32_t>(r->docPos) < block->base) {
       // The position lies in bytes already placed: change them in the container.
       uint32_t sector;
       if (!placedSector(r, block, r->docPos / kSectorSize, &sector)) break;
       const uint32_t offset = r->docPos % kSectorSize;
       chunk = std::min(kSectorSize - offset, n);
-      const int32_t noted = tavSeek(container, 0, 1);
+      const int32_t noted = tavSeek(container, 0, TAV_SEEK_CURRENT);
       flushContainer(container);
       if (seekTo(container, (uint64_t{sector} + 1) * kSectorSize + offset)) tavWrite(container, src + done, static_cast<int32_t>(chunk));
       flushContainer(container);
-      tavSeek(container, noted, 0);
-      r = lockRecord(recordHandle);
+      tavSeek(container, noted, TAV_SEEK_START);
       r->docPos += chunk;
-    } else if (r->pos <= 0 && r->last <= 0 && static_cast<int32_t>(r->docPos) == r->base && n >= uint32_t(r->limit)) {
+    } else if (block->pos <= 0 && block->last <= 0 && static_cast<int32_t>(r->docPos) == block->base && n >= uint32_t(block->limit)) {
       // Whole buffers' worth of bytes with the buffer empty: placed straight from the source,
       // with the sectors, the chain and the state that filling the buffer each time would give.
-      chunk = n / static_cast<uint32_t>(r->limit) * static_cast<uint32_t>(r->limit);
+      chunk = n / static_cast<uint32_t>(block->limit) * static_cast<uint32_t>(block->limit);
       if (placeSectors(recordHandle, block, src + done, chunk / kSectorSize) != static_cast<int32_t>(chunk)) return 0;
-      r = lockRecord(recordHandle);
-      r->base = static_cast<int32_t>(kSectorSize * block->length);
-      r->last = 0;
-      r->pos = 0;
+      block->base = static_cast<int32_t>(kSectorSize * block->length);
+      block->last = 0;
+      block->pos = 0;
       r->docPos += chunk;
     } else {
-      const int32_t i = static_cast<int32_t>(r->docPos) - r->base;
-      if (i < 0 || i >= r->limit) break;  // only after a failed placement: the buffer is not free
-      r->pos = i;
-      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(r->limit - i));
+      const int32_t i = static_cast<int32_t>(r->docPos) - block->base;
+      if (i < 0 || i >= block->limit) break;  // only after a failed placement: the buffer is not free
+      block->pos = i;
+      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(block->limit - i));
       std::memcpy(block->buffer + i, src + done, chunk);
       r->docPos += chunk;
-      r->pos = i + static_cast<int32_t>(chunk);
-      if (r->pos >= r->limit) {
+      block->pos = i + static_cast<int32_t>(chunk);
+      if (block->pos >= block->limit) {
         const int32_t placed = tavDocWriteToFAT(recordHandle);
-        if (placed != lockRecord(recordHandle)->limit) return 0;
+        if (placed != block->limit) return 0;
       }
-      r = lockRecord(recordHandle);
     }
     DirEntry &entry = entryOf(r);
     entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
-    r->last = std::max(r->last, r->pos);
+    block->last = std::max(block->last, block->pos);
     r->docSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(r->docSize), static_cast<int32_t>(r->docPos)));
-    r->dirty = 1;
+    block->dirty = 1;
     done += chunk;
     n -= chunk;
   }
@@ -193,16 +187,15 @@ int32_t tavDocWriteToFAT(void *recordHandle) {
   StreamRecord *r = lockRecord(recordHandle);
   WriteBufferBlock *block = writeBlockOf(r);
   if (block == nullptr) return 0;
-  const int32_t extent = bufferExtent(r);
+  const int32_t extent = bufferExtent(block);
   const uint32_t sectors = extent > 0 ? (static_cast<uint32_t>(extent) + kSectorSize - 1) / kSectorSize : 0;
   // The last sector of a placement is padded with the buffer's zero bytes.
   const int32_t placed = placeSectors(recordHandle, block, block->buffer, sectors);
   if (placed != static_cast<int32_t>(sectors * kSectorSize)) return placed;
-  r = lockRecord(recordHandle);
-  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
-  r->base += static_cast<int32_t>(kSectorSize);
-  r->last = 0;
-  r->pos = 0;
+  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  block->base += static_cast<int32_t>(kSectorSize);
+  block->last = 0;
+  block->pos = 0;
   return placed;
 }
 
@@ -214,21 +207,22 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   ContainerHeader *header = headerOf(r);
   void *fatHolder = fieldAs<void>(r->fatTable);
   void *miniFatHolder = fieldAs<void>(r->miniFatTable);
-  const int32_t extent = bufferExtent(r);
+  const int32_t extent = bufferExtent(block);
+  if (extent <= 0) return 0;  // an empty stream takes no mini sector, nor a mini stream
   // The mini stream is the data of the root, the container's first directory entry.
-  auto root = [&]() -> DirEntry & { return directoryOf(lockRecord(recordHandle))[0]; };
+  auto root = [&]() -> DirEntry & { return directoryOf(r)[0]; };
 
   // 1. The first mini sector to fill (m) and the mini stream's sector holding it (c).
   uint64_t m;
   uint32_t c;
   if (root().startSector == kFreeSector) {
-    const int32_t p = tavSeek(container, 0, 1);
+    const int32_t p = tavSeek(container, 0, TAV_SEEK_CURRENT);
     const int64_t s = appendZeroSector(container, header, fatHolder);
     if (s < 0) return 0;
     root().startSector = static_cast<uint32_t>(s);
-    fatOf(lockRecord(recordHandle))[s] = kEndOfChain;
+    fatOf(r)[s] = kEndOfChain;
     flushContainer(container);
-    tavSeek(container, p, 0);
+    tavSeek(container, p, TAV_SEEK_START);
     c = static_cast<uint32_t>(s);
     m = 0;
   } else {
@@ -237,7 +231,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return 0;
     // The mini stream's sector at chain position m / 8, or a new one appended to the chain.
     const uint64_t k = m / kMiniSectorsPerSector;
-    const uint32_t *fat = fatOf(lockRecord(recordHandle));
+    const uint32_t *fat = fatOf(r);
     const uint64_t fatBound = fatEntries(header);
     c = root().startSector;
     uint64_t at = 0;
@@ -249,7 +243,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (at < k) {
       const int64_t s = appendZeroSector(container, header, fatHolder);
       if (s < 0) return 0;
-      uint32_t *grown = fatOf(lockRecord(recordHandle));
+      uint32_t *grown = fatOf(r);
       grown[c] = static_cast<uint32_t>(s);
       grown[s] = kEndOfChain;
       c = static_cast<uint32_t>(s);
@@ -264,7 +258,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   while (extent > written) {
     int64_t s = containerSector(container);
     if (s < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(s))) return written;
-    uint32_t *fat = fatOf(lockRecord(recordHandle));
+    uint32_t *fat = fatOf(r);
     if (fat[s] == kFreeSector) {
       // The position moved into a sector nobody uses, at the container's end.
       fat[c] = static_cast<uint32_t>(s);
@@ -272,10 +266,10 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
       c = static_cast<uint32_t>(s);
     } else if (s != c) {
       // The next sector of the file belongs to other data: continue at the container's end.
-      const int32_t end = tavSeek(container, 0, 2);
+      const int32_t end = tavSeek(container, 0, TAV_SEEK_END);
       const int64_t e = end < static_cast<int32_t>(kSectorSize) ? -1 : end / static_cast<int32_t>(kSectorSize) - 1;
       if (e < 0 || !docCoverFatEntry(header, fatHolder, static_cast<uint32_t>(e))) return written;
-      fat = fatOf(lockRecord(recordHandle));
+      fat = fatOf(r);
       fat[c] = static_cast<uint32_t>(e);
       fat[e] = kEndOfChain;
       c = static_cast<uint32_t>(e);
@@ -283,7 +277,6 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return written;
     if (tavWrite(container, block->buffer + written, kMiniSectorSize) != static_cast<int32_t>(kMiniSectorSize))
       return written;
-    r = lockRecord(recordHandle);
     uint32_t *miniFat = heldArray<uint32_t>(miniFatHolder);
     DirEntry &entry = entryOf(r);
     if (entry.startSector == kFreeSector) {
@@ -301,16 +294,15 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   }
 
   // 3. Empty the buffer, pad the container to a sector boundary and return to its end.
-  r = lockRecord(recordHandle);
-  std::memset(block->buffer, 0, static_cast<size_t>(r->limit));
-  r->pos = 0;
-  const int32_t position = tavSeek(container, 0, 1);
+  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  block->pos = 0;
+  const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position >= 0 && position % static_cast<int32_t>(kSectorSize) != 0) {
     static const uint8_t zeros[kSectorSize] = {};
     tavWrite(container, zeros, static_cast<int32_t>(kSectorSize) - position % static_cast<int32_t>(kSectorSize));
   }
   flushContainer(container);
-  tavSeek(container, 0, 2);
+  tavSeek(container, 0, TAV_SEEK_END);
   return written;
 }
 

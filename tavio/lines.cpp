@@ -37,7 +37,7 @@ int32_t tavReadLine(void *stream, char *buffer, int32_t max) {
     }
     if (byte == kCR) {
       const int after = nextByte(stream);
-      if (after >= 0 && after != kLF) tavSeek(stream, -1, SEEK_CUR);  // it starts the next line
+      if (after >= 0 && after != kLF) tavSeek(stream, -1, TAV_SEEK_CURRENT);  // it starts the next line
       buffer[n] = 0;
       return after >= 0 ? n : -1;
     }
@@ -76,7 +76,7 @@ int32_t tavGetLineFormat(void *stream) {
       break;
     }
   }
-  tavSeek(stream, 0, SEEK_SET);
+  tavSeek(stream, 0, TAV_SEEK_START);
   return found;
 }
 

@@ -39,6 +39,9 @@ bool growMemoryBlock(StreamRecord &r, int64_t newLimit) {
 
 using namespace tavio;
 
+// tavSeek hands its origin to the C library for files.
+static_assert(TAV_SEEK_START == SEEK_SET && TAV_SEEK_CURRENT == SEEK_CUR && TAV_SEEK_END == SEEK_END);
+
 extern "C" {
 
 int32_t unxSeek(FILE *file, int32_t offset, uint32_t whence) {

@@ -97,9 +97,9 @@ int32_t seekForReading(StreamRecord &r, int32_t target) {
 // not among its bytes.
 int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whence) {
   const bool memory = r.next == kMemoryStreamMark;
-  if (whence == SEEK_CUR && offset == 0) return r.base + r.pos;
+  if (whence == TAV_SEEK_CURRENT && offset == 0) return r.base + r.pos;
   int64_t target = 0;
-  if (whence == SEEK_END) {
+  if (whence == TAV_SEEK_END) {
     if (!memory && !isWritable(r) && !isSequentialFile(r)) {
       // A file opened for reading ends at its noted length, the bound its other seeks are
       // checked against: a target among the buffered bytes is found without asking the file.
@@ -116,8 +116,8 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       r.pos = static_cast<int32_t>(target);
       return r.pos;
     }
-  } else if (whence == SEEK_SET || whence == SEEK_CUR) {
-    target = whence == SEEK_SET ? int64_t{offset} : int64_t{r.base} + r.pos + offset;
+  } else if (whence == TAV_SEEK_START || whence == TAV_SEEK_CURRENT) {
+    target = whence == TAV_SEEK_START ? int64_t{offset} : int64_t{r.base} + r.pos + offset;
     if (target < 0 || target > INT32_MAX || (!isWritable(r) && target > r.length)) {
       r.error = -1;
       return -1;
@@ -138,7 +138,7 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
     return -1;
   }
   if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
-  const int32_t position = whence == SEEK_END ? unxSeek(r.file, offset, SEEK_END)
+  const int32_t position = whence == TAV_SEEK_END ? unxSeek(r.file, offset, SEEK_END)
                                               : unxSeek(r.file, static_cast<int32_t>(target), SEEK_SET);
   if (position < 0) {
     r.error = -1;
@@ -188,7 +188,7 @@ int32_t tavio::writeThroughKind(void *stream, const void *source, int32_t count)
       HostStreamObject *object = hostObject(r);
       uint32_t written = 0;
       object->write(object, source, count, &written);
-      object->seek(object, SEEK_END, 0);
+      object->seek(object, TAV_SEEK_END, 0);
       uint32_t end = 0;
       object->tell(object, &end);
       r.length = static_cast<int32_t>(end);
@@ -249,7 +249,7 @@ int32_t tavClose(void *stream) {
     case StreamKind::Memory:
       if (isWritable(r)) {
         static const unsigned char marker = TAV_MEMORY_END_MARKER;
-        const bool placed = tavSeek(stream, 0, SEEK_END) >= 0 && tavWrite(stream, &marker, 1) == 1;
+        const bool placed = tavSeek(stream, 0, TAV_SEEK_END) >= 0 && tavWrite(stream, &marker, 1) == 1;
         result = placed ? 0 : -1;
       }
       break;  // the block is the caller's

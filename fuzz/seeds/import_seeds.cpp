@@ -1,6 +1,7 @@
 // Seeds of the import target: metafiles from the fixture builder that together reach every
 // record family (attributes, primitives and every GDP, text, escapes), in both coordinate
-// modes and each of the three input modes.
+// modes, with host streams that refuse and that allow a move past their end, and records cut
+// by the end of the data.
 #include "seed_writer.h"
 #include "support/gem_builder.h"
 
@@ -35,6 +36,7 @@ GemFile primitives(const GemHeader &header) {
   f.record(11, {{100, 100}, {400, 300}}, {}, 8);                       // rounded rectangle
   f.record(11, {{100, 100}, {400, 300}}, {}, 9);                       // filled rounded rectangle
   f.record(5, {}, {80}, 99).record(11, {{500, 500}, {0, 0}, {200, 0}}, {}, 4).record(5, {}, {81}, 99);
+  f.record(5, {}, {80}, 99).record(11, {{10, 10}, {90, 90}}, {}, 8).record(5, {}, {49}, 99).record(5, {}, {81}, 99);
   f.record(5, {}, {49}, 99).record(5, {}, {50}, 99).record(5, {}, {10, 3}, 99);
   f.record(5, {}, {1, 2, 3, 4}, 21).record(5, {}, {0, 0, 0, 0, 0, 0}, 23).record(5, {}, {1, 2}, 25);
   return f;
@@ -60,10 +62,19 @@ void importSeeds(SeedWriter &writer) {
     const std::string files[] = {attributes(header).end().bytes(), primitives(header).end().bytes(),
                                  texts(header).end().bytes()};
     for (const std::string &file : files) {
-      std::string seed(1, static_cast<char>(index % 3));  // file, memory or host stream
+      std::string seed(1, static_cast<char>(index % 2));  // a host stream that refuses or allows a move past its end
       writer.add("metafile-" + std::to_string(index++), seed + file);
     }
   }
+  // Records cut by the end of the data: a handler that reads less than the record declares,
+  // a skip and a move past the end.
+  const std::string cut[] = {
+      GemFile().record(6, {{1, 2}}).recordWithCounts(17, 0, 20, 0, {2, 6, 1, 0, 0, 1, 2}).bytes(),
+      GemFile().recordWithCounts(5, 0, 6, 25, {1, 2}).bytes(),
+      GemFile().recordWithCounts(112, 0, 6, 0, {1, 2}).bytes(),
+  };
+  for (const std::string &file : cut)
+    for (char lenient : {0, 1}) writer.add("cut-" + std::to_string(index++), std::string(1, lenient) + file);
 }
 
 const SeedRegistration imports("fuzz_import", importSeeds);

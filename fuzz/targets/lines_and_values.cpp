@@ -16,7 +16,7 @@ void readEverything(void *stream, int32_t lineMax, uint8_t format, size_t size) 
   for (size_t calls = 0; calls <= size + 1; ++calls)
     if (tavReadLine(stream, line.data(), lineMax) < 0) break;
 
-  tavSeek(stream, 0, 0);
+  tavSeek(stream, 0, TAV_SEEK_START);
   tavSetDataFormat(stream, format & 1, (format >> 1) & 1);
   uint8_t values[64];
   const uint32_t counts[] = {1, 3, 2, 1, 8};

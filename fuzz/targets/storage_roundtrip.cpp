@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else if (op == 3 && stream != nullptr) {  // seek within what was written
       const size_t length = streamNode->bytes.size();
       const size_t target = length == 0 ? 0 : input.u16() % (length + 1);
-      if (tavSeek(stream, static_cast<int32_t>(target), 0) != static_cast<int32_t>(target)) mismatch("a seek failed");
+      if (tavSeek(stream, static_cast<int32_t>(target), TAV_SEEK_START) != static_cast<int32_t>(target)) mismatch("a seek failed");
       streamPosition = target;
     } else if (op == 4) {
       closeStream();

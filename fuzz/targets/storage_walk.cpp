@@ -32,12 +32,12 @@ void readAround(void *stream, uint32_t size, uint8_t pattern) {
   const int32_t offsets[] = {0, static_cast<int32_t>(end / 2), static_cast<int32_t>(end),
                              static_cast<int32_t>(end + 7), -1};
   for (int32_t offset : offsets) {
-    tavSeek(stream, offset, 0);
+    tavSeek(stream, offset, TAV_SEEK_START);
     tavRead(stream, buffer.data(), 16);
   }
-  tavSeek(stream, -3, 2);
+  tavSeek(stream, -3, TAV_SEEK_END);
   tavRead(stream, buffer.data(), 16);
-  tavSeek(stream, 5, 1);
+  tavSeek(stream, 5, TAV_SEEK_CURRENT);
   tavRead(stream, buffer.data(), 16);
 }
 
@@ -47,35 +47,43 @@ void walk(void *file) {
   if (root == nullptr) return;
   std::vector<cfbtool::TreeEntry> entries;
   cfbtool::listTree(file, root, &entries);
-  for (const auto &entry : entries) {
-    // Open the storages down to the entry, then the entry itself.
-    std::vector<void *> opened;
-    void *at = root;
-    for (size_t i = 0; i + 1 < entry.path.size() && at != nullptr; ++i) {
-      at = tavOpenStorage(at, entry.path[i].c_str());
-      if (at != nullptr) opened.push_back(at);
+  // As cfbtool unpacks: each storage opened once, right before its contents; opened[d] is the
+  // parent of the entries at depth d (null when it could not be opened).
+  std::vector<void *> opened{root};
+  auto closeTo = [&](size_t depth) {
+    while (opened.size() > depth) {
+      if (opened.size() > 1 && opened.back() != nullptr) tavCloseStorage(opened.back());
+      opened.pop_back();
     }
-    if (at != nullptr && !entry.path.empty()) {
-      if (entry.isStorage) {
-        if (void *storage = tavOpenStorage(at, entry.path.back().c_str())) tavCloseStorage(storage);
-      } else if (void *stream = tavOpenStream(at, entry.path.back().c_str())) {
-        readAround(stream, entry.size, static_cast<uint8_t>(entry.path.back().size() * 37 + entry.size));
+  };
+  for (const auto &entry : entries) {
+    closeTo(size_t{entry.depth} + 1);
+    void *parent = opened.size() == size_t{entry.depth} + 1 ? opened.back() : nullptr;
+    if (entry.isStorage) {
+      opened.push_back(parent != nullptr ? tavOpenStorage(parent, entry.name.c_str()) : nullptr);
+    } else if (parent != nullptr) {
+      if (void *stream = tavOpenStream(parent, entry.name.c_str())) {
+        readAround(stream, entry.size, static_cast<uint8_t>(entry.name.size() * 37 + entry.size));
         tavCloseStream(stream);
       }
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it) tavCloseStorage(*it);
   }
+  closeTo(1);
   tavCloseStorage(root);
 }
 
 }  // namespace
 
+// The first byte chooses the container's kind: even, a file of the bytes as they are; odd, a
+// memory block of the bytes with that bit cleared, so that both kinds see the signature's
+// first byte (0xD0 or 0xD1 for it) and are walked past the header.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::vector<uint8_t> bytes(data, data + size);
+  std::vector<uint8_t> bytes(data, data + size);
   if (size > 0 && data[0] % 2 == 0) {
     img::fuzz::FileInput file(bytes);
     walk(file.stream());
   } else {
+    if (size > 0) bytes[0] &= 0xFE;
     img::fuzz::MemoryInput memory(bytes);
     walk(memory.stream());
   }

@@ -76,18 +76,26 @@ IMG_API void *tavOpenStorage_ex(void *parent, const char *name, uint64_t fatLimi
  * parent already holds, or a failed allocation. */
 IMG_API void *tavCreateStorage(void *container, void *parent, const char *name);
 /* Closes a storage; closing the root of a container being written writes its directory,
- * allocation tables and header. Returns 0, or -1 when writing the tables failed. The handle is
- * freed in every case. */
+ * allocation tables and header and flushes the container. Returns 0, or -1 when any write
+ * into the container failed (also an earlier one, a full disk for instance): the file then
+ * holds no valid container. The handle is freed in every case. */
 IMG_API int32_t tavCloseStorage(void *storage);
 
 /* Opens the stream of that name among a read storage's children; NULL when it is not there,
- * or when the storage belongs to a container opened or being built for writing. */
+ * or when the storage belongs to a container opened or being built for writing. Names are
+ * 8-bit: each UTF-16 unit of a stored name is taken by its low byte, so names with characters
+ * above 255 can collide; a name shared by several children opens the first in sibling-tree
+ * pre-order. Empty directory entries never match. A stream whose entry claims 2 GiB or more
+ * is damaged (the format's 512-byte sectors hold less): it opens, but reading or seeking it
+ * fails. */
 IMG_API void *tavOpenStream(void *storage, const char *name);
 /* Creates a stream among the children of a storage of a container being written; its data
  * reaches the container as it is written and when it is closed. NULL for a name longer than
  * 31 characters, a name the storage already holds, or a failed allocation. */
 IMG_API void *tavCreateStream(void *storage, const char *name);
-/* Closes a stream (tavClose). 0, or -1 for a NULL handle. */
+/* Closes a stream (tavClose). 0; -1 for a NULL handle, or when the last bytes of a stream
+ * being written could not be placed in the container (tavClose itself returns 0 for it, as
+ * for every callback stream). */
 IMG_API int32_t tavCloseStream(void *stream);
 
 /* The sector (or mini sector) holding byte `offset` of the chain that starts at `start`, with

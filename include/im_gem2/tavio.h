@@ -182,8 +182,13 @@ IMG_API int32_t tavClose(void *stream);
 IMG_API int32_t tavRead(void *stream, void *destination, int32_t count);
 /* Bytes written (count); 0 or -1 on failure; null or count <= 0: 0. */
 IMG_API int32_t tavWrite(void *stream, const void *source, int32_t count);
-/* The new position, or -1. whence 0 from the start, 1 from the current position, 2 from the
- * end; tavSeek(s, 0, 1) tells the position. Seeking inside the buffer does no I/O. */
+/* The origins of a seek (tavSeek, a callback's TAV_OP_SEEK, a host object's seek); the same
+ * values as the C library's SEEK_SET, SEEK_CUR and SEEK_END. */
+#define TAV_SEEK_START 0u
+#define TAV_SEEK_CURRENT 1u
+#define TAV_SEEK_END 2u
+/* The new position, or -1. From the start, the current position or the end (TAV_SEEK_...);
+ * tavSeek(s, 0, TAV_SEEK_CURRENT) tells the position. Seeking inside the buffer does no I/O. */
 IMG_API int32_t tavSeek(void *stream, int32_t offset, uint32_t whence);
 /* n when n <= the stream's length, otherwise 0; null: 0. */
 IMG_API int32_t tavCheckBuf(void *stream, int32_t n);

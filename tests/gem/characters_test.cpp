@@ -19,6 +19,12 @@ TEST(Characters, MapControlsToBlanksAndHighCodesThroughTheTable) {
   EXPECT_EQ(translated("\xff\xf1", 2), "\xa0\xb1");
 }
 
+TEST(Characters, DegreeAndMicroSignsKeepTheirCharacters) {
+  // 248 and 230 have their own characters; their neighbours stay blanks.
+  EXPECT_EQ(translated("\xf8\xe6", 2), "\xb0\xb5");
+  EXPECT_EQ(translated("\xf7\xf9\xe5\xe7", 4), "\xa0\xa0\xa0\xa0");
+}
+
 TEST(Characters, TranslateExactlyTheCountTakenAs16Bits) {
   EXPECT_EQ(translated("\x81\x81", 1), "\xfc\x81");
   EXPECT_EQ(translated("\x81", 0), "\x81");

@@ -88,6 +88,7 @@ int statusCallback(uint64_t context, int32_t kind, int32_t code, int32_t a, int3
 // A host stream over bytes in memory.
 struct HostStream {
   std::string bytes;
+  bool lenient = false;  // a move may pass the end, as fseek allows
   int64_t position = 0;
 };
 
@@ -98,7 +99,7 @@ intptr_t hostStreamProc(void *stream, uint32_t op, void *data, uint32_t count) {
       return reinterpret_cast<intptr_t>(stream);
     case TAV_OP_READ: {
       const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(s->bytes.size()) - s->position);
-      if (n <= 0) return 0;
+      if (n <= 0) return 0;  // at or past the end
       std::memcpy(data, s->bytes.data() + s->position, static_cast<size_t>(n));
       s->position += n;
       return static_cast<intptr_t>(n);
@@ -107,7 +108,7 @@ intptr_t hostStreamProc(void *stream, uint32_t op, void *data, uint32_t count) {
       const int32_t offset = *static_cast<int32_t *>(data);
       const int64_t base = count == 0 ? 0 : count == 1 ? s->position : static_cast<int64_t>(s->bytes.size());
       const int64_t target = base + offset;
-      if (target < 0 || target > static_cast<int64_t>(s->bytes.size())) return -1;
+      if (target < 0 || (!s->lenient && target > static_cast<int64_t>(s->bytes.size()))) return -1;
       s->position = target;
       return static_cast<intptr_t>(target);
     }
@@ -117,6 +118,16 @@ intptr_t hostStreamProc(void *stream, uint32_t op, void *data, uint32_t count) {
 }
 
 }  // namespace
+
+const char *sourceName(InputSource source) {
+  switch (source) {
+    case InputSource::kFile: return "file";
+    case InputSource::kMemory: return "memory";
+    case InputSource::kHostStream: return "host stream";
+    case InputSource::kLenientHostStream: return "lenient host stream";
+  }
+  return "?";
+}
 
 FilterInstance &sharedInstance() { return harness().instance(); }
 void resetInstance() { harness().newInstance(); }
@@ -157,7 +168,7 @@ ImportRun runImport(const std::string &bytes, const ImportOptions &options) {
   interpret.statusBlock = &block;
 
   std::string name = options.fileName;
-  HostStream hostStream{bytes};
+  HostStream hostStream{bytes, options.source == InputSource::kLenientHostStream};
   void *memory = nullptr;
   switch (options.source) {
     case InputSource::kFile:
@@ -177,6 +188,7 @@ ImportRun runImport(const std::string &bytes, const ImportOptions &options) {
       break;
     }
     case InputSource::kHostStream:
+    case InputSource::kLenientHostStream:
       instance.hostStreamProc = reinterpret_cast<void *>(hostStreamProc);
       interpret.hostStreamContext = reinterpret_cast<uint64_t>(&hostStream);
       name.clear();

@@ -18,7 +18,12 @@ struct StatusCall {
   bool operator==(const StatusCall &) const = default;
 };
 
-enum class InputSource { kFile, kMemory, kHostStream };
+// The ways a host hands a metafile over. The host stream refuses a move past its end; the
+// lenient one allows it, as a stream over fseek does.
+enum class InputSource { kFile, kMemory, kHostStream, kLenientHostStream };
+constexpr InputSource kEverySource[] = {InputSource::kFile, InputSource::kMemory, InputSource::kHostStream,
+                                        InputSource::kLenientHostStream};
+const char *sourceName(InputSource source);
 
 struct ImportOptions {
   InputSource source = InputSource::kFile;

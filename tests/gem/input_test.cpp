@@ -17,7 +17,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 
-TEST(Input, MemoryAndHostStreamsEndAsTheSameFileDoes) {
+TEST(Input, EverySourceEndsAsTheSameFileDoes) {
   struct Case {
     const char *name;
     std::string bytes;
@@ -29,18 +29,23 @@ TEST(Input, MemoryAndHostStreamsEndAsTheSameFileDoes) {
       {"skip to the very end", GemFile().record(6, {{1, 2}}).record(5, {}, {1, 2, 3, 4}, 21).bytes(), 0},
       {"end record cut", GemFile().record(6, {{1, 2}}).bytes() + "\xFF", 1},
       {"skip past the end", GemFile().recordWithCounts(5, 0, 4, 21, {1, 2, 3}).bytes(), 1},
+      {"move past the end", GemFile().recordWithCounts(112, 0, 40, 0, {1, 2}).bytes(), 14},
+      // A record cut by the end of the data, its handler reading less than it declares.
+      {"cut record", GemFile().recordWithCounts(17, 0, 20, 0, {2, 6, 1, 0, 1, 2}).bytes(), 0},
+      {"cut area element", GemFile().recordWithCounts(11, 2, 0, 1, {10, 20}).bytes(), 0},
+      {"header longer than the data", GemFile(GemHeader{.headerWords = 40}).record(6, {{1, 2}}).end().bytes(), -23},
   };
   for (const Case &c : cases) {
     const ImportRun file = runImport(c.bytes);
     EXPECT_EQ(file.result, c.result) << c.name;
-    for (InputSource source : {InputSource::kMemory, InputSource::kHostStream}) {
+    for (InputSource source : kEverySource) {
+      if (source == InputSource::kFile) continue;
       ImportOptions options;
       options.source = source;
       const ImportRun other = runImport(c.bytes, options);
-      const char *kind = source == InputSource::kMemory ? "memory" : "host stream";
-      EXPECT_EQ(other.result, file.result) << c.name << ", " << kind;
-      EXPECT_EQ(other.lines, file.lines) << c.name << ", " << kind;
-      EXPECT_EQ(other.status, file.status) << c.name << ", " << kind;
+      EXPECT_EQ(other.result, file.result) << c.name << ", " << sourceName(source);
+      EXPECT_EQ(other.lines, file.lines) << c.name << ", " << sourceName(source);
+      EXPECT_EQ(other.status, file.status) << c.name << ", " << sourceName(source);
     }
   }
 }

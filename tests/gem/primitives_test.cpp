@@ -141,6 +141,83 @@ TEST(Primitives, EachKindOfElementIsRedrawnFromItsCapture) {
   }
 }
 
+// GEM Draw groups an object between escapes 99/80 and 99/81 and marks an object without
+// outline with escape 99/49 inside its group.
+TEST(Primitives, AnObjectMarkedWithoutOutlineIsRedrawnWithItsEdgesHidden) {
+  struct Element {
+    const char *name;
+    int16_t gdp;
+    std::vector<GemVertex> vertices;
+    const char *drawn;
+  } elements[] = {
+      {"bar", 1, {{10, 20}, {30, 40}}, "rectangle (10,20) (30,40)"},
+      {"ellipse", 5, {{50, 60}, {20, 10}}, "ellipse (50,60) (70,60) (50,70)"},
+      {"rounded rectangle", 8, {{0, 0}, {100, 50}}, "roundedRectangle (0,0) (100,50) (10,5)"},
+  };
+  for (const Element &e : elements) {
+    const bool rounded = e.gdp == 8;
+    // 104 edges on; 80; the element; [49]; 81; end record.
+    auto group = [&](bool marked) {
+      GemFile f;
+      f.record(104, {}, {1}).record(5, {}, {80}, 99).record(11, e.vertices, {}, e.gdp);
+      if (marked) f.record(5, {}, {49}, 99);
+      return runImport(f.record(5, {}, {81}, 99).end().bytes()).records();
+    };
+    const auto plain = group(false);
+    ASSERT_EQ(plain.size(), 5u) << e.name;
+    const std::vector<std::string> outlined =
+        rounded ? std::vector<std::string>{"edgeVisibility 1", "edgeVisibility 1", e.drawn, "edgeVisibility 1",
+                                           "edgeVisibility 1"}
+                : std::vector<std::string>{"edgeVisibility 1", e.drawn, "edgeVisibility 1"};
+    EXPECT_EQ(plain[3], outlined) << e.name;
+
+    const auto marked = group(true);
+    ASSERT_EQ(marked.size(), 6u) << e.name;
+    EXPECT_THAT(marked[3], ElementsAre("edgeVisibility 0")) << e.name;  // the mark itself
+    // Edges stay hidden; the rounded rectangle is drawn as the filled kind, which forces no
+    // edges on.
+    const std::vector<std::string> hidden =
+        rounded ? std::vector<std::string>{"edgeVisibility 0", e.drawn, "edgeVisibility 0", "edgeVisibility 0"}
+                : std::vector<std::string>{"edgeVisibility 0", e.drawn, "edgeVisibility 0"};
+    EXPECT_EQ(marked[4], hidden) << e.name;
+  }
+}
+
+TEST(Primitives, TheMarkWithoutOutlineHoldsOnlyInsideItsOwnGroup) {
+  const char *bar = "rectangle (1,2) (3,4)";
+  auto escape = [](GemFile &f, int16_t code) { f.record(5, {}, {code}, 99); };
+  struct Case {
+    const char *name;
+    std::vector<int16_t> escapes;  // 0 stands for the bar
+    std::vector<std::string> redraws;
+  } cases[] = {
+      // The mark does not reach the next group.
+      {"marked group, then a plain one", {80, 0, 49, 81, 80, 0, 81},
+       {"edgeVisibility 0", bar, "edgeVisibility 0", "edgeVisibility 1", bar, "edgeVisibility 0"}},
+      // An 81 outside a group draws as always.
+      {"81 after the group's 81", {80, 0, 49, 81, 81},
+       {"edgeVisibility 0", bar, "edgeVisibility 0", "edgeVisibility 1", bar, "edgeVisibility 0"}},
+      // A mark before the group's 80 is not the group's.
+      {"49 before 80", {49, 80, 0, 81}, {"edgeVisibility 1", bar, "edgeVisibility 0"}},
+      {"49 outside any group", {80, 0, 81, 49, 81},
+       {"edgeVisibility 1", bar, "edgeVisibility 1", "edgeVisibility 1", bar, "edgeVisibility 0"}},
+  };
+  for (const Case &c : cases) {
+    GemFile f;
+    f.record(104, {}, {1});
+    for (int16_t code : c.escapes)
+      if (code == 0)
+        f.record(11, {{1, 2}, {3, 4}}, {}, 1);
+      else
+        escape(f, code);
+    std::vector<std::string> redraws;
+    const auto records = runImport(f.end().bytes()).records();
+    for (size_t i = 0; i < c.escapes.size(); ++i)
+      if (c.escapes[i] == 81) redraws.insert(redraws.end(), records[i + 1].begin(), records[i + 1].end());
+    EXPECT_EQ(redraws, c.redraws) << c.name;
+  }
+}
+
 TEST(Primitives, DeferredElementWithoutCaptureOnlyTogglesEdges) {
   EXPECT_THAT(bodyOf(GemFile().record(104, {}, {0}).record(5, {}, {81}, 99)),
               ElementsAre("edgeVisibility 0", "edgeVisibility 1", "edgeVisibility 0"));

@@ -1,10 +1,17 @@
 // The record loop: dispatch on the opcode's low byte, escapes, GDP numbers, skips, the
 // resynchronisation after every record, and the ends of the data.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "gem/import_harness.h"
 #include "support/gem_builder.h"
+#include "support/temp_dir.h"
 
 namespace img::test {
 namespace {
@@ -137,6 +144,52 @@ TEST(Records, DataEndingInsideARecordEndsLikeDataWithoutAnEndRecord) {
   }
 }
 
+TEST(Records, ARecordCutByTheEndOfTheDataIsTheLastOneRead) {
+  // A line colour that declares 20 integers of which 7 words are there. Read as records, the
+  // six words after its colour would be a polyline of one vertex (1, 2).
+  const std::string cut = GemFile().record(6, {{7, 8}}).recordWithCounts(17, 0, 20, 0, {2, 6, 1, 0, 0, 1, 2}).bytes();
+  // The same bytes without what follows the part of the record its handler read.
+  const std::string without = cut.substr(0, cut.size() - 12);
+  for (InputSource source : kEverySource) {
+    ImportOptions options;
+    options.source = source;
+    const ImportRun run = runImport(cut, options);
+    EXPECT_EQ(run.result, 0) << sourceName(source);
+    EXPECT_THAT(run.body(), ElementsAre("polyline 1 (7,8)", "lineColor 2", "edgeColor 2")) << sourceName(source);
+    EXPECT_THAT(run.errors(), ElementsAre(14)) << sourceName(source);  // the data has ended
+    const ImportRun shorter = runImport(without, options);
+    EXPECT_EQ(run.lines, shorter.lines) << sourceName(source);
+    EXPECT_EQ(run.errors(), shorter.errors()) << sourceName(source);
+    // The last progress report is that of the end of the data.
+    std::vector<StatusCall> progress;
+    for (const auto &call : run.status)
+      if (call.kind == 0 && call.code == 0) progress.push_back(call);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().a, 100) << sourceName(source);
+  }
+}
+
+TEST(Records, AFailureOfACutRecordsOwnHandlerEndsTheRunWithItsResult) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    int result;
+    std::vector<int32_t> errors;
+  } cases[] = {
+      {"skip", GemFile().recordWithCounts(5, 0, 6, 25, {1, 2}).bytes(), 1, {}},
+      {"move", GemFile().recordWithCounts(112, 0, 6, 0, {1, 2}).bytes(), 14, {14}},
+      {"vertex list", GemFile().recordWithCounts(9, 4, 0, 0, {1, 2, 3}).bytes(), 14, {14}},
+  };
+  for (const Case &c : cases)
+    for (InputSource source : kEverySource) {
+      ImportOptions options;
+      options.source = source;
+      const ImportRun run = runImport(c.bytes, options);
+      EXPECT_EQ(run.result, c.result) << c.name << ", " << sourceName(source);
+      EXPECT_EQ(run.errors(), c.errors) << c.name << ", " << sourceName(source);
+    }
+}
+
 TEST(Records, ACutVertexListEndsTheRunWith14) {
   const ImportRun run = runImport(GemFile().recordWithCounts(6, 3, 0, 0, {1, 2, 3, 4}).bytes());
   EXPECT_EQ(run.result, 14);
@@ -151,6 +204,39 @@ TEST(Records, NegativeCountsEndTheRunWith1281Unreported) {
     EXPECT_THAT(run.errors(), IsEmpty()) << opcode;
     EXPECT_THAT(run.body(), IsEmpty()) << opcode;
   }
+}
+
+TEST(Records, TheRecordDumpNamesEveryRecordTheLoopReads) {
+  const std::string bytes = GemFile()
+                                .record(6, {{1, 2}})
+                                .record(11, {{0, 0}, {1, 1}}, {}, 5)
+                                .record(5, {}, {80}, 99)
+                                .record(10)
+                                .end()
+                                .bytes();
+  ASSERT_EQ(setenv("IMG_GEM_RECORD_DUMP", "1", 1), 0);
+  const std::string dump = harnessFolder() + "/dump.txt";
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, STDERR_FILENO);
+  const ImportRun run = runImport(bytes);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(file);
+  unsetenv("IMG_GEM_RECORD_DUMP");
+  EXPECT_EQ(run.result, -24);
+  std::vector<std::string> lines;
+  std::istringstream text(readFile(dump));
+  for (std::string line; std::getline(text, line);)
+    if (line.starts_with("gem record")) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre("gem record at 30: polyline (opcode 6), vertices 1, integers 0, sub-function 0",
+                                 "gem record at 42: generalized drawing primitive (opcode 11), vertices 2, integers 0, "
+                                 "sub-function 5 (ellipse)",
+                                 "gem record at 58: escape (opcode 5), vertices 0, integers 1, sub-function 99 "
+                                 "(object group)",
+                                 "gem record at 68: unknown record (opcode 10), vertices 0, integers 0, sub-function 0"));
 }
 
 TEST(Records, EveryRecordReportsProgressOnce) {

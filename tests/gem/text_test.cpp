@@ -19,6 +19,9 @@ std::vector<std::string> bodyOf(GemFile file) { return runImport(file.end().byte
 TEST(Text, CharactersAreTranslatedToCodePage1004) {
   EXPECT_THAT(bodyOf(GemFile().text(10, 20, std::string("Caf\x82\t\xe1", 6))),
               ElementsAre("transparency 1", "textFontIndex 1", "text (10,20) 1 \"Caf\\xe9 \\xdf\""));
+  // The degree and micro signs.
+  EXPECT_THAT(bodyOf(GemFile().text(0, 0, "180\xf8" "C 5\xe6m")),
+              ElementsAre("transparency 1", "textFontIndex 1", "text (0,0) 1 \"180\\xb0C 5\\xb5m\""));
 }
 
 TEST(Text, JustifiedTextFitsTheLengthAtTheCharacterHeight) {

@@ -75,6 +75,7 @@ void checkWithGsf(const std::string &container, const std::vector<Node> &childre
       --*catBudget;
       const ProcessResult r = runProcess({kGsf, "cat", container, path});
       EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
+      EXPECT_EQ(r.err, "") << path;  // no warning
       EXPECT_TRUE(r.out == n.data) << path << ": gsf read " << r.out.size() << " bytes, want " << n.data.size();
     }
   }
@@ -83,6 +84,7 @@ void checkWithGsf(const std::string &container, const std::vector<Node> &childre
 std::set<std::string> gsfNames(const std::string &container) {
   const ProcessResult r = runProcess({kGsf, "list", container});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no warning
   std::set<std::string> names;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
@@ -137,6 +139,13 @@ TEST_F(Interop, SixHundredStreamsCreatedInAscendingOrder) {
     streams.push_back(stream(name, pattern(static_cast<size_t>(i % 7) * 10, static_cast<unsigned>(i))));
   }
   writeAndCheck({storage("Many", streams)}, 20);
+}
+
+TEST_F(Interop, AWideStorageAndOnlyEmptyStreams) {
+  std::vector<Node> wide;
+  for (int i = 0; i < 1500; ++i) wide.push_back(stream("__substg1.0_" + std::to_string(100000 + i), pattern(static_cast<size_t>(i % 5) * 9, static_cast<unsigned>(i))));
+  writeAndCheck({storage("wide", wide)}, 10);
+  writeAndCheck({stream("empty", ""), storage("s", {stream("also", "")})});
 }
 
 TEST_F(Interop, ManySmallStreamsAndStreamsAround4096Bytes) {

@@ -1,5 +1,6 @@
 """Compares a compound document, read with olefile, against a folder tree: storages are
-folders, streams are files. Prints each difference; exits 0 when there is none."""
+folders, streams are files. Prints each difference, and each problem olefile notes while
+parsing; exits 0 when there is none."""
 import os
 import sys
 
@@ -8,6 +9,10 @@ import olefile
 
 def main(container, folder):
     ole = olefile.OleFileIO(container)
+    differences = 0
+    for issue in ole.parsing_issues:
+        print("olefile notes: %s" % (issue,))
+        differences += 1
     found = {}
     for path in ole.listdir(streams=True, storages=True):
         kind = ole.get_type(path)
@@ -20,7 +25,6 @@ def main(container, folder):
             expected[prefix + d] = olefile.STGTY_STORAGE
         for f in files:
             expected[prefix + f] = olefile.STGTY_STREAM
-    differences = 0
     for name in sorted(set(found) | set(expected)):
         if found.get(name) != expected.get(name):
             print("entry %s: container %s, folder %s" % (name, found.get(name), expected.get(name)))

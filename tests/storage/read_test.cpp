@@ -136,7 +136,7 @@ TEST(Search, NamesCaseTypesAndNesting) {
   EXPECT_EQ(tavCloseStorage(abc), 0);
   // A storage handle is a stream too: seeks and reads on it reach its entry's data (the root's
   // is the mini stream: 320 + 128 bytes of mini sectors).
-  EXPECT_EQ(tavSeek(c.root(), 0, 2), 448);
+  EXPECT_EQ(tavSeek(c.root(), 0, TAV_SEEK_END), 448);
   // The root opens under any name: it is found by its type.
   void *again = tavOpenStorage(c.file(), "whatever");
   EXPECT_NE(again, nullptr);
@@ -170,6 +170,61 @@ TEST(Search, CyclicTreeStopsAndLongChainsAreSearchedWhole) {
   EXPECT_EQ(readStream(c.root(), "S300"), std::string(1, static_cast<char>(300)));
 }
 
+// Directory entry `index` of a container the fixture builder made (its directory is contiguous).
+size_t entryOffset(const CfbBuilder &b, uint32_t index) { return sectorOffset(b.firstDirSector() + index / 4) + (index % 4) * 128; }
+
+TEST(Search, EmptyEntriesNeverMatchAndSharedNamesOpenTheFirstInPreOrder) {
+  CfbBuilder b;
+  const uint32_t ghost = b.add("Ghost", 0);  // an empty entry, first in the search's order
+  const uint32_t twin = b.addStream("twin", "first");
+  const uint32_t other = b.addStream("TWIN", "second");
+  const uint32_t wide = b.addStream("AB", "ascii");
+  const uint32_t high = b.addStream("AB", "high");  // its B becomes U+0142 below: read as "AB" too
+  b.chainChildren(0, {ghost, twin, other, wide, high});
+  TempDir dir;
+  std::string bytes = b.build();
+  bytes[entryOffset(b, high) + 3] = 0x01;
+  OpenedContainer c(save(dir, bytes));
+  ASSERT_NE(c.root(), nullptr);
+  EXPECT_EQ(readStream(c.root(), "Anything"), "<missing>");
+  EXPECT_EQ(readStream(c.root(), "Ghost"), "<missing>");
+  EXPECT_EQ(readStream(c.root(), "Twin"), "first");
+  EXPECT_EQ(readStream(c.root(), "ab"), "ascii");
+}
+
+TEST(Search, EveryChildOfAWideChainIsFound) {
+  CfbBuilder b;
+  std::vector<uint32_t> children;
+  for (int i = 0; i < 3000; ++i) children.push_back(b.addStream("N" + std::to_string(i), std::to_string(i)));
+  b.chainChildren(0, children);
+  TempDir dir;
+  OpenedContainer c(save(dir, b.build()));
+  ASSERT_NE(c.root(), nullptr);
+  for (int i = 2999; i >= 0; --i) ASSERT_EQ(readStream(c.root(), ("n" + std::to_string(i)).c_str()), std::to_string(i));
+  EXPECT_EQ(readStream(c.root(), "N3000"), "<missing>");
+}
+
+TEST(Streams, SizesOf2GiBOrMoreAreDamage) {
+  CfbBuilder b;
+  const uint32_t s = b.addStream("S", pattern(5000));
+  b.chainChildren(0, {s});
+  const std::string bytes = b.build();
+  for (const uint32_t size : {0x80000000u, 0xF3000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    std::string damaged = bytes;
+    putU32(damaged, entryOffset(b, s) + 120, size);
+    TempDir dir;
+    OpenedContainer c(save(dir, damaged));
+    ASSERT_NE(c.root(), nullptr);
+    void *stream = tavOpenStream(c.root(), "S");
+    ASSERT_NE(stream, nullptr);
+    char buffer[16];
+    EXPECT_EQ(tavRead(stream, buffer, sizeof buffer), -1);
+    EXPECT_EQ(tavSeek(stream, 0, TAV_SEEK_END), -1);
+    tavCloseStream(stream);
+  }
+}
+
 TEST(Streams, SeeksAndReadsAtTheEnds) {
   CfbBuilder b;
   b.chainChildren(0, {b.addStream("S", pattern(100))});
@@ -177,17 +232,17 @@ TEST(Streams, SeeksAndReadsAtTheEnds) {
   OpenedContainer c(save(dir, b.build()));
   void *s = tavOpenStream(c.root(), "S");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(tavSeek(s, 0, 2), 100);
-  EXPECT_EQ(tavSeek(s, 10, 2), 90);
-  EXPECT_EQ(tavSeek(s, -5, 0), 0);
-  EXPECT_EQ(tavSeek(s, 1000000, 0), 100);
+  EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_END), 100);
+  EXPECT_EQ(tavSeek(s, 10, TAV_SEEK_END), 90);
+  EXPECT_EQ(tavSeek(s, -5, TAV_SEEK_START), 0);
+  EXPECT_EQ(tavSeek(s, 1000000, TAV_SEEK_START), 100);
   EXPECT_EQ(tavSeek(s, 0, 3), -1);
-  EXPECT_EQ(tavSeek(s, 0, 0), 0);
+  EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_START), 0);
   char buffer[200];
   EXPECT_EQ(tavRead(s, buffer, 200), 100);
   EXPECT_EQ(std::string(buffer, 100), pattern(100));
   EXPECT_EQ(tavRead(s, buffer, 200), 0);
-  EXPECT_EQ(tavSeek(s, 37, 0), 37);
+  EXPECT_EQ(tavSeek(s, 37, TAV_SEEK_START), 37);
   EXPECT_EQ(tavRead(s, buffer, 10), 10);
   EXPECT_EQ(std::string(buffer, 10), pattern(100).substr(37, 10));
   EXPECT_EQ(tavWrite(s, "x", 1), 0);  // a stream opened for reading takes no bytes

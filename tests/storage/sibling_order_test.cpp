@@ -2,8 +2,10 @@
 // API that must not reach freed or foreign memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "im_gem2/platform.h"
 #include "storage/container_io.h"
@@ -18,20 +20,64 @@ std::string entryBytes(const std::string &bytes, uint32_t index) {
   return bytes.substr(sectorOffset(getU32(bytes, 48) + index / 4) + (index % 4) * 128, 128);
 }
 
-TEST(SiblingOrder, LengthFirstThenUpperCasedBytes) {
+TEST(SiblingOrder, BalancedByLengthFirstThenUpperCasedBytes) {
   TempDir dir;
   const std::string bytes = writeContainer(dir, [](void *, void *root) {
     for (const char *name : {"BB", "A", "BA", "Info", "data"}) writeStream(root, name, "x");
   });
-  // Entries 1 BB, 2 A, 3 BA, 4 Info, 5 data. BB is the tree's root; A is shorter, so left of BB;
-  // BA is as long as BB and smaller at its second byte: left of BB, then right of the shorter A.
+  // Entries 1 BB, 2 A, 3 BA, 4 Info, 5 data; in order A, BA, BB, data (as DATA), Info. The
+  // middle, BB, is the root; of A and BA the lower middle A, with BA to its right; of data and
+  // Info, data, with Info to its right. Every entry is black.
+  const uint32_t F = 0xFFFFFFFF;
+  struct Links {
+    uint32_t entry, left, right;
+  };
   EXPECT_EQ(getU32(entryBytes(bytes, 0), 76), 1u);
-  EXPECT_EQ(getU32(entryBytes(bytes, 1), 68), 2u);
-  EXPECT_EQ(getU32(entryBytes(bytes, 2), 72), 3u);
-  // Info is longer than BB: right of BB. data compares as DATA, before INFO: left of Info.
-  EXPECT_EQ(getU32(entryBytes(bytes, 1), 72), 4u);
-  EXPECT_EQ(getU32(entryBytes(bytes, 4), 68), 5u);
-  EXPECT_EQ(getU32(entryBytes(bytes, 4), 72), 0xFFFFFFFFu);
+  for (const Links l : {Links{1, 2, 5}, Links{2, F, 3}, Links{3, F, F}, Links{5, F, 4}, Links{4, F, F}}) {
+    EXPECT_EQ(getU32(entryBytes(bytes, l.entry), 68), l.left) << l.entry;
+    EXPECT_EQ(getU32(entryBytes(bytes, l.entry), 72), l.right) << l.entry;
+  }
+  for (uint32_t i = 0; i <= 5; ++i) EXPECT_EQ(entryBytes(bytes, i)[67], 1) << i;
+}
+
+// The tree under a storage's child link, checked to be the balanced tree of its in-order
+// sequence: each subtree's root is the middle of its range (the lower middle for an even
+// count). Returns the tree's depth.
+size_t checkBalanced(const std::string &bytes, uint32_t top, std::vector<uint32_t> *inOrder) {
+  if (top == 0xFFFFFFFF) return 0;
+  const std::string e = entryBytes(bytes, top);
+  std::vector<uint32_t> left, right;
+  const size_t depthLeft = checkBalanced(bytes, getU32(e, 68), &left);
+  const size_t depthRight = checkBalanced(bytes, getU32(e, 72), &right);
+  EXPECT_TRUE(left.size() == right.size() || left.size() + 1 == right.size()) << top;
+  inOrder->insert(inOrder->end(), left.begin(), left.end());
+  inOrder->push_back(top);
+  inOrder->insert(inOrder->end(), right.begin(), right.end());
+  return 1 + std::max(depthLeft, depthRight);
+}
+
+TEST(SiblingOrder, WideStoragesAreBalancedWhateverTheOrderOfCreation) {
+  for (const int order : {0, 1, 2}) {  // ascending, descending, scattered
+    SCOPED_TRACE(order);
+    TempDir dir;
+    constexpr int kCount = 1300;
+    const std::string bytes = writeContainer(dir, [&](void *, void *root) {
+      for (int i = 0; i < kCount; ++i) {
+        const int k = order == 0 ? i : order == 1 ? kCount - 1 - i : (i * 7919) % kCount;
+        char name[16];
+        std::snprintf(name, sizeof name, "S%05d", k);
+        writeStream(root, name, "");
+      }
+    });
+    std::vector<uint32_t> inOrder;
+    EXPECT_EQ(checkBalanced(bytes, getU32(entryBytes(bytes, 0), 76), &inOrder), 11u);  // ceil(log2(1301))
+    ASSERT_EQ(inOrder.size(), static_cast<size_t>(kCount));
+    for (size_t i = 1; i < inOrder.size(); ++i)
+      ASSERT_LT(entryBytes(bytes, inOrder[i - 1]).substr(0, 12), entryBytes(bytes, inOrder[i]).substr(0, 12));
+    OpenedContainer c(dir.file("out.cfb"));
+    ASSERT_NE(c.root(), nullptr);
+    EXPECT_EQ(readStream(c.root(), "S00777"), "");
+  }
 }
 
 TEST(SiblingOrder, RefusesLongAndDuplicateNames) {

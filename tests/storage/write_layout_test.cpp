@@ -19,7 +19,8 @@ const std::string kStorageClassId("\x01\x08\x02\x00\x00\x00\x00\x00\xC0\x00\x00\
 // The header of a container written by the library, with the given counts and starts.
 std::string expectedHeader(uint32_t fatCount, uint32_t firstDir, uint32_t firstMiniFat, uint32_t miniFatCount,
                            uint32_t firstDifat, uint32_t difatCount, const std::vector<uint32_t> &difatHead) {
-  std::string h(512, '\0');
+  std::string h(512, '\xFF');  // the DIFAT slots that list no FAT sector are free
+  h.replace(0, 76, std::string(76, '\0'));
   h.replace(0, 8, kSignature);
   putU16(h, 24, 0x3E);
   putU16(h, 26, 3);
@@ -37,14 +38,14 @@ std::string expectedHeader(uint32_t fatCount, uint32_t firstDir, uint32_t firstM
   return h;
 }
 
-// A directory entry as the library writes it.
+// A directory entry as the library writes it: every entry black, the size's upper half zero.
 std::string expectedEntry(const std::string &name, uint8_t type, uint32_t left, uint32_t right, uint32_t child,
                           uint32_t start, uint32_t size) {
   std::string e(128, '\0');
   for (size_t i = 0; i < name.size(); ++i) e[2 * i] = name[i];
   putU16(e, 64, static_cast<uint16_t>(2 * name.size() + 2));
   e[66] = static_cast<char>(type);
-  e[67] = type == 1 ? 1 : 0;
+  e[67] = 1;
   putU32(e, 68, left);
   putU32(e, 72, right);
   putU32(e, 76, child);
@@ -52,8 +53,16 @@ std::string expectedEntry(const std::string &name, uint8_t type, uint32_t left, 
   if (type == 1) e.replace(80, 16, kStorageClassId);
   putU32(e, 116, start);
   putU32(e, 120, size);
-  if (type != 2) e[126] = e[127] = '\x92';
   return e;
+}
+
+// Unused directory entries: all zero but for the three links, which name no entry.
+std::string unusedEntries(size_t count) {
+  std::string e(128, '\0');
+  for (size_t at : {68, 72, 76}) putU32(e, at, 0xFFFFFFFF);
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += e;
+  return out;
 }
 
 std::string fatSector(const std::vector<std::pair<uint32_t, uint32_t>> &entries) {
@@ -73,10 +82,27 @@ TEST(WriteLayout, RootAloneIs2560Bytes) {
   EXPECT_EQ(result, 0);
   ASSERT_EQ(bytes.size(), 2560u);
   EXPECT_EQ(bytes.substr(0, 512), expectedHeader(1, 0, 1, 1, E, 0, {2, 3}));
-  EXPECT_EQ(sector(bytes, 0), expectedEntry("Root Entry", 5, F, F, F, F, 0) + std::string(384, '\0'));
+  // No mini stream: the root's start is the end-of-chain mark.
+  EXPECT_EQ(sector(bytes, 0), expectedEntry("Root Entry", 5, F, F, F, E, 0) + unusedEntries(3));
   EXPECT_EQ(sector(bytes, 1), std::string(512, '\xFF'));  // the MiniFAT
   EXPECT_EQ(sector(bytes, 2), fatSector({{0, E}, {1, E}, {2, FD}, {3, FD}}));
   EXPECT_EQ(sector(bytes, 3), std::string(512, '\xFF'));  // a FAT sector of free entries
+}
+
+TEST(WriteLayout, OnlyEmptyStreamsLeaveTheMiniStreamEmpty) {
+  TempDir dir;
+  const std::string bytes = writeContainer(dir, [](void *file, void *root) {
+    writeStream(root, "E", "");
+    void *s = tavCreateStorage(file, root, "S");
+    ASSERT_NE(s, nullptr);
+    tavCloseStorage(s);
+  });
+  // No mini sector is taken: the same 2560 bytes as the root alone. The empty stream and the
+  // root start at the end-of-chain mark, the storage at 0; E, the lower middle of E and S, is
+  // the tree's root.
+  ASSERT_EQ(bytes.size(), 2560u);
+  EXPECT_EQ(sector(bytes, 0), expectedEntry("Root Entry", 5, F, F, 1, E, 0) + expectedEntry("E", 2, F, 2, F, E, 0) +
+                                  expectedEntry("S", 1, F, F, F, 0, 0) + unusedEntries(1));
 }
 
 TEST(WriteLayout, OneMiniStreamOf100Bytes) {
@@ -87,7 +113,7 @@ TEST(WriteLayout, OneMiniStreamOf100Bytes) {
   EXPECT_EQ(bytes.substr(0, 512), expectedHeader(1, 1, 2, 1, E, 0, {3, 4}));
   EXPECT_EQ(sector(bytes, 0), data + std::string(412, '\0'));  // mini sectors 0 and 1, then unused
   EXPECT_EQ(sector(bytes, 1), expectedEntry("Root Entry", 5, F, F, 1, 0, 128) +
-                                  expectedEntry("A", 2, F, F, F, 0, 100) + std::string(256, '\0'));
+                                  expectedEntry("A", 2, F, F, F, 0, 100) + unusedEntries(2));
   EXPECT_EQ(sector(bytes, 2), fatSector({{0, 1}, {1, E}}));  // the MiniFAT
   EXPECT_EQ(sector(bytes, 3), fatSector({{0, E}, {1, E}, {2, E}, {3, FD}, {4, FD}}));
   EXPECT_EQ(sector(bytes, 4), std::string(512, '\xFF'));
@@ -119,7 +145,7 @@ TEST(WriteLayout, FiveEntriesTakeTwoChainedDirectorySectors) {
   EXPECT_EQ(getU32(fat, 4 * (firstDir + 1)), E);
   const std::string second = sector(bytes, firstDir + 1);
   EXPECT_EQ(second.substr(0, 128), expectedEntry("D", 2, F, F, F, 3, 20));
-  EXPECT_EQ(second.substr(128), std::string(384, '\0'));
+  EXPECT_EQ(second.substr(128), unusedEntries(3));
   EXPECT_EQ(getU32(bytes, 60), firstDir + 2);  // the MiniFAT follows the directory
 }
 
@@ -149,8 +175,8 @@ TEST(WriteLayout, StreamsOf4096And5000BytesLiveInFatSectors) {
     const uint32_t dirSector = c.sectors;
     EXPECT_EQ(getU32(bytes, 48), dirSector);
     const std::string dirBytes = sector(bytes, dirSector);
-    // No mini stream: the root keeps no start sector and size 0.
-    EXPECT_EQ(dirBytes.substr(0, 128), expectedEntry("Root Entry", 5, F, F, 1, F, 0));
+    // No mini stream: the root starts at the end-of-chain mark, with size 0.
+    EXPECT_EQ(dirBytes.substr(0, 128), expectedEntry("Root Entry", 5, F, F, 1, E, 0));
     EXPECT_EQ(dirBytes.substr(128, 128), expectedEntry("Big", 2, F, F, F, 0, static_cast<uint32_t>(c.size)));
     const std::string fat = sector(bytes, getU32(bytes, 76));
     for (uint32_t s = 0; s < c.sectors; ++s) EXPECT_EQ(getU32(fat, 4 * s), s + 1 < c.sectors ? s + 1 : E);
@@ -170,9 +196,9 @@ TEST(WriteLayout, RewritesAfterSeeksChangePlacedAndBufferedBytes) {
       void *s = tavCreateStream(root, "S");
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(tavWrite(s, data.data(), static_cast<int32_t>(data.size())), static_cast<int32_t>(data.size()));
-      EXPECT_EQ(tavSeek(s, 10, 0), 10);
+      EXPECT_EQ(tavSeek(s, 10, TAV_SEEK_START), 10);
       EXPECT_EQ(tavWrite(s, "HELLO", 5), 5);
-      EXPECT_EQ(tavSeek(s, 0, 2), static_cast<int32_t>(size));  // the size did not change
+      EXPECT_EQ(tavSeek(s, 0, TAV_SEEK_END), static_cast<int32_t>(size));  // the size did not change
       tavCloseStream(s);
     });
     data.replace(10, 5, "HELLO");
@@ -195,7 +221,7 @@ TEST(WriteLayout, SubStorageEntriesAndTheirClose) {
     EXPECT_EQ(tavCloseStorage(sub), 0);  // writes nothing
   });
   const std::string dirBytes = sector(bytes, getU32(bytes, 48));
-  EXPECT_EQ(dirBytes.substr(128, 128), expectedEntry("Sub", 1, F, F, 2, F, 0));
+  EXPECT_EQ(dirBytes.substr(128, 128), expectedEntry("Sub", 1, F, F, 2, 0, 0));  // storages hold no data
   EXPECT_EQ(dirBytes.substr(256, 128), expectedEntry("Inner", 2, F, F, F, 0, 3));
 }
 
@@ -230,7 +256,7 @@ TEST(WriteLayout, FatOf109SectorsGetsADifatSector) {
     EXPECT_EQ(getU32(difat, 0), first + 109);
     EXPECT_EQ(getU32(difat, 4), first + 110);
     for (uint32_t k = 2; k < 127; ++k) ASSERT_EQ(getU32(difat, 4 * k), F);
-    EXPECT_EQ(getU32(difat, 508), F);
+    EXPECT_EQ(getU32(difat, 508), E);  // the last DIFAT sector ends the chain
     EXPECT_EQ(bytes.size(), 512u * (1 + first + 112));
     OpenedContainer c(dir.file("out.cfb"));
     ASSERT_NE(c.root(), nullptr);

@@ -5,9 +5,14 @@
 
 namespace cfbtool {
 
-int listCommand(const std::string &container);
-int catCommand(const std::string &container, const std::string &path);
-int packCommand(const std::string &output, const std::string &folder);
-int unpackCommand(const std::string &container, const std::string &folder);
+struct Options {
+  std::string output;  // -o: cat's file (standard output when empty)
+  bool quiet = false;  // -q: no warnings, only errors
+};
+
+int listCommand(const std::string &container, const Options &options);
+int catCommand(const std::string &container, const std::string &path, const Options &options);
+int packCommand(const std::string &output, const std::string &folder, const Options &options);
+int unpackCommand(const std::string &container, const std::string &folder, const Options &options);
 
 }  // namespace cfbtool

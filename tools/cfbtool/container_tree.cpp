@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
+#include "names.h"
 
 namespace cfbtool {
 
@@ -28,33 +30,26 @@ class Directory {
   bool read(uint32_t index, DirEntry *entry) {
     if (index / 4 >= sectors_.size()) return false;
     const uint64_t offset = (uint64_t{sectors_[index / 4]} + 1) * 512 + (index % 4) * 128;
-    if (offset > INT32_MAX || tavSeek(file_, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset)) return false;
+    if (offset > INT32_MAX || tavSeek(file_, static_cast<int32_t>(offset), TAV_SEEK_START) != static_cast<int32_t>(offset)) return false;
     if (tavReadStruct(file_, "64C1S2C3L16C1L2D2L2C", entry, 1) != 1 || entry->nameLength > 64) return false;
     return true;
   }
+  // The name as the storage layer reads it: the low byte of each UTF-16 unit, up to the first
+  // zero unit or the name length.
   static std::string name(const DirEntry &e) {
     std::string out;
     for (uint32_t j = 0; 2 * j + 1 < e.nameLength && j < 31; ++j) {
       if (e.name[2 * j] == 0 && e.name[2 * j + 1] == 0) break;
       out.push_back(static_cast<char>(e.name[2 * j]));
     }
-    return out;
+    // The layer compares names up to their first zero byte.
+    return out.substr(0, out.find('\0'));
   }
 
  private:
   void *file_;
   std::vector<uint32_t> sectors_;
 };
-
-}  // namespace
-
-std::string joinPath(const std::vector<std::string> &path) {
-  std::string out;
-  for (const auto &part : path) out += (out.empty() ? "" : "/") + part;
-  return out;
-}
-
-namespace {
 
 struct Child {
   TreeEntry entry;
@@ -63,9 +58,9 @@ struct Child {
 
 // The children of one storage: an in-order walk of its sibling tree with an explicit stack.
 // Entries already seen anywhere in the container are not listed again, so links that loop
-// end the walk.
-bool childrenOf(Directory &dir, uint32_t tree, const std::vector<std::string> &path,
-                std::unordered_set<uint32_t> &seen, std::vector<Child> *out) {
+// end the walk. Names that several children share (as the layer compares them) are marked.
+bool childrenOf(Directory &dir, uint32_t tree, uint32_t depth, std::unordered_set<uint32_t> &seen,
+                std::vector<Child> *out) {
   bool complete = true;
   std::vector<DirEntry> stack;
   uint32_t at = tree;
@@ -79,13 +74,13 @@ bool childrenOf(Directory &dir, uint32_t tree, const std::vector<std::string> &p
       stack.push_back(e);
       at = e.leftSibling;
     }
-    if (stack.empty()) return complete;
+    if (stack.empty()) break;
     const DirEntry e = stack.back();
     stack.pop_back();
     if (e.entryType == 1 || e.entryType == 2) {
       Child c;
-      c.entry.path = path;
-      c.entry.path.push_back(Directory::name(e));
+      c.entry.name = Directory::name(e);
+      c.entry.depth = depth;
       c.entry.isStorage = e.entryType == 1;
       c.entry.size = c.entry.isStorage ? 0 : e.streamSize;
       c.child = e.child;
@@ -93,9 +88,25 @@ bool childrenOf(Directory &dir, uint32_t tree, const std::vector<std::string> &p
     }
     at = e.rightSibling;
   }
+  std::unordered_map<std::string, uint32_t> uses;
+  for (const Child &c : *out) ++uses[foldedName(c.entry.name)];
+  for (Child &c : *out) c.entry.sharedName = uses[foldedName(c.entry.name)] > 1;
+  return complete;
 }
 
 }  // namespace
+
+const std::vector<std::string> &PathWalk::enter(const TreeEntry &entry) {
+  path_.resize(std::min<size_t>(entry.depth, path_.size()));
+  path_.push_back(entry.name);
+  return path_;
+}
+
+std::string shownPath(const std::vector<std::string> &path) {
+  std::string out;
+  for (const auto &part : path) out += (out.empty() ? "" : "/") + shownName(part);
+  return out;
+}
 
 bool listTree(void *file, void *root, std::vector<TreeEntry> *entries) {
   Directory dir(file, root);
@@ -103,13 +114,13 @@ bool listTree(void *file, void *root, std::vector<TreeEntry> *entries) {
   if (!dir.read(0, &rootEntry)) return false;
   std::unordered_set<uint32_t> seen{0};
   bool complete = true;
-  // Pre-order over the storages: each storage's contents right after it.
+  // Pre-order over the storages with an explicit stack of frames, one per open storage.
   struct Frame {
     std::vector<Child> children;
     size_t next = 0;
   };
   std::vector<Frame> frames(1);
-  complete &= childrenOf(dir, rootEntry.child, {}, seen, &frames.back().children);
+  complete &= childrenOf(dir, rootEntry.child, 0, seen, &frames.back().children);
   while (!frames.empty()) {
     Frame &top = frames.back();
     if (top.next == top.children.size()) {
@@ -120,7 +131,7 @@ bool listTree(void *file, void *root, std::vector<TreeEntry> *entries) {
     entries->push_back(c.entry);
     if (c.entry.isStorage) {
       Frame inner;
-      complete &= childrenOf(dir, c.child, c.entry.path, seen, &inner.children);
+      complete &= childrenOf(dir, c.child, c.entry.depth + 1, seen, &inner.children);
       frames.push_back(std::move(inner));
     }
   }

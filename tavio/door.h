@@ -1,0 +1,45 @@
+// The stream library's door for the layers built on it (the compound-document layer and the
+// metafile reader): what they may ask of a stream and do with it without touching the
+// record's buffer fields, which stay the stream library's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavio {
+
+enum class Kind {
+  Procedure,       // a callback or host-object stream, or a record the compound layer serves
+  Memory,          // a memory block
+  File,            // a file that can be positioned
+  SequentialFile,  // a pipe or terminal: read and written strictly in sequence
+};
+
+// The stream's kind; `consultDocMode` makes a record with docMode set count as Procedure (as
+// its reads and seeks do).
+Kind kindOf(void *stream, bool consultDocMode);
+
+// Where the stream's data ends (the block's data length, the file's size as last noted); -1
+// when the stream does not know (procedures, pipes).
+int64_t dataEnd(void *stream, bool consultDocMode);
+
+// Reads `count` bytes at offset `offset` of a positionable file, on its descriptor (the
+// buffer keeps mirroring the file); false for other kinds or unless all came.
+bool readAt(void *stream, uint64_t offset, void *destination, size_t count);
+
+// Writes `count` bytes at the stream's position, which moves past them. A positionable file
+// takes a long run in one call, together with the bytes its buffer still holds; other streams
+// take the bytes through tavWrite. False unless all were written.
+bool writeRun(void *stream, const void *source, size_t count);
+
+// An empty buffer at offset 0, as a record that has read nothing (the block stays).
+void resetBuffer(void *stream);
+
+// A record copied whole from another one (a storage or stream of a container) starts an empty
+// buffer: over a file, a block of its own, so that records never see each other's buffered
+// bytes. False when memory is short (nothing is left to release).
+bool startOwnBuffer(void *stream);
+// Releases what startOwnBuffer took.
+void releaseOwnBuffer(void *stream);
+
+}  // namespace tavio
