@@ -3,7 +3,10 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "devices/cairo/cairo_picture.h"
@@ -11,6 +14,30 @@
 #include "devices/picture/text_layout.h"
 
 namespace img::cairo {
+namespace {
+
+// Moves each glyph by the kerning of the pairs before it, from the face's kern table; the
+// total moved.
+double kern(cairo_scaled_font_t *scaled, cairo_glyph_t *glyphs, int count, double fontSize) {
+  if (cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT) return 0;
+  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+  if (face == nullptr) return 0;
+  double shift = 0;
+  if (FT_HAS_KERNING(face) && face->units_per_EM > 0) {
+    const double perUnit = fontSize / face->units_per_EM;
+    for (int i = 1; i < count; ++i) {
+      FT_Vector delta{};
+      if (FT_Get_Kerning(face, static_cast<FT_UInt>(glyphs[i - 1].index), static_cast<FT_UInt>(glyphs[i].index),
+                         FT_KERNING_UNSCALED, &delta) == 0)
+        shift += static_cast<double>(delta.x) * perUnit;
+      glyphs[i].x += shift;
+    }
+  }
+  cairo_ft_scaled_font_unlock_face(scaled);
+  return shift;
+}
+
+}  // namespace
 
 cairo_font_face_t *Picture::fontFace(const picture::FontLook &font) {
   std::string families;
@@ -80,9 +107,23 @@ void Picture::drawText(Vec origin, const std::string &utf8, double fitWidth, con
   cairo_transform(cr_, &m);
   cairo_set_font_face(cr_, fontFace(font));
   cairo_set_font_size(cr_, layout.fontSize);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr_, utf8.c_str(), &extents);
-  const double advance = extents.x_advance;
+  // The letters placed by their advances and the face's kerning pairs.
+  cairo_scaled_font_t *scaled = cairo_get_scaled_font(cr_);
+  cairo_glyph_t *glyphs = nullptr;
+  int count = 0;
+  if (utf8.size() > static_cast<size_t>(INT32_MAX) ||
+      cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                       nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    cairo_restore(cr_);
+    return;
+  }
+  const std::unique_ptr<cairo_glyph_t, void (*)(cairo_glyph_t *)> held(glyphs, cairo_glyph_free);
+  double advance = 0;
+  if (count > 0) {
+    cairo_text_extents_t last;
+    cairo_scaled_font_glyph_extents(scaled, &glyphs[count - 1], 1, &last);
+    advance = glyphs[count - 1].x + last.x_advance + kern(scaled, glyphs, count, layout.fontSize);
+  }
   const double width = fitWidth > 0 ? fitWidth : advance;
   const double start = layout.anchor == picture::TextAnchor::Middle ? -width / 2
                        : layout.anchor == picture::TextAnchor::End  ? -width
@@ -91,8 +132,7 @@ void Picture::drawText(Vec origin, const std::string &utf8, double fitWidth, con
   // Restricted text: letters and spaces stretched or squeezed to the width.
   if (fitWidth > 0 && advance > 0) cairo_scale(cr_, fitWidth / advance, 1);
   const double drawnWidth = fitWidth > 0 && advance > 0 ? advance : width;
-  cairo_move_to(cr_, 0, 0);
-  cairo_text_path(cr_, utf8.c_str());
+  cairo_glyph_path(cr_, glyphs, count);
   if (underlined) {
     // The face's own underline: its position below the baseline and its thickness.
     double position = layout.fontSize * 0.1, thickness = layout.fontSize / 14;
