@@ -12,11 +12,11 @@
 //   elsewhere or not at all fails it.
 //
 // Known differences, where the bounds are wider:
-// - librsvg lays text out with HarfBuzz, which applies the faces' kerning (GPOS); the devices
-//   place letters by their advances and the faces' kern tables only, so kerned letters stand up
-//   to a pixel apart, and centred or right-aligned lines shift by half that.
-// - librsvg 2.54 ignores textLength: restricted text keeps its natural width there, while the
-//   devices fit it to its width (the text example's justified lines).
+// - librsvg 2.54 ignores textLength: restricted text (GEM Draw's justified text, in most
+//   samples) keeps its natural width there, while the devices fit it to its width; those
+//   lines are most of the differing blocks.
+// - librsvg lays text out with HarfBuzz, which kerns by the faces' GPOS tables; the devices kern
+//   by their kern tables, which agree on the pinned faces up to a fraction of a pixel.
 // - poppler rasterizes a PDF's pattern tiles to whole pixels and draws their seams: in fill
 //   patterns finer than a pixel the phase differs, which the block comparison absorbs.
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ constexpr int kPixelLevels = 64;
 constexpr double kMaxDifferingPixels = 0.03;  // 2.9% at most today (the fill patterns as PDF)
 constexpr int kBlock = 4;
 constexpr int kBlockLevels = 48;
-constexpr double kMaxDifferingBlocks = 0.015;  // 1.1% at most today (kerned text)
+constexpr double kMaxDifferingBlocks = 0.015;  // 1% at most today (justified text)
 // poppler's own renderer (pdftoppm) snaps pattern tiles to whole pixels: 1.5% of the blocks
 // differ at most in pictures without patterns, 6.9% in the sample richest in them.
 constexpr double kMaxDifferingBlocksInPdftoppm = 0.02;
