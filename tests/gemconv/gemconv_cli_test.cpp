@@ -63,7 +63,7 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.svg")));  // a failed run leaves no picture
-  EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.jpg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"MissingOutputDirectory", {"-d", "@/nowhere", "@/ok.gem"}, 7, "no such directory"},
         Failure{"OutputInMissingFolder", {"@/ok.gem", "-o", "@/nowhere/x.svg"}, 7, "cannot write"},
         Failure{"OutputIsADirectory", {"@/ok.gem", "-o", "@"}, 7, "it is a directory"},
-        Failure{"ExtensionNoDeviceMakes", {"@/ok.gem", "-o", "@/x.png"}, 1,
-                "cannot write @/x.png: no format makes .png files; the formats are svg (.svg), trace (.trace or .txt)"},
+        Failure{"ExtensionNoDeviceMakes", {"@/ok.gem", "-o", "@/x.jpg"}, 1,
+                "cannot write @/x.jpg: no format makes .jpg files; the formats are svg (.svg), png (.png), pdf (.pdf), "
+                "trace (.trace or .txt)"},
         Failure{"EmptyOutputName", {"@/ok.gem", "-o", ""}, 1, "-o needs a file name"},
         Failure{"EmptyOutputNameJoined", {"@/ok.gem", "--output="}, 1, "-o needs a file name"},
         Failure{"OptionWithoutValue", {"@/ok.gem", "-o"}, 1, "-o needs a file name"},
