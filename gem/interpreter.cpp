@@ -15,12 +15,17 @@
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
+#include "tavio/door.h"
 
 namespace img::gem {
 namespace {
 
 constexpr uint8_t kEndRecord = 0xFF;
 constexpr uint32_t kDefaultColors = img::driver::kDefaultColorCount;
+
+// The record head after the opcode byte, read by a plan made once for its layout.
+constexpr const char *kRecordHeadLayout = "C3S";
+const tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout(kRecordHeadLayout);
 
 // Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
 // closes the device, releases the driver library and closes the input, in this order; a run
@@ -129,7 +134,7 @@ int recordLoop(Run &run) {
 
     run.opcode = buffer[0];
     run.head = RecordHead{};
-    const int32_t head = tavReadStruct(stream, "C3S", &run.head, 1);
+    const int32_t head = tavio::readPlanned(stream, kRecordHeadPlan, &run.head, 1);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     if (dump) dumpRecord(run, recordStart);

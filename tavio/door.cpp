@@ -147,4 +147,12 @@ void releaseOwnBuffer(void *stream) {
   if (r.file != nullptr) GlobalFree(r.buffer);
 }
 
+int32_t position(void *stream) {
+  if (stream == nullptr) return -1;
+  const StreamRecord &r = *recordOf(stream);
+  return isBuffered(r, true) ? r.base + r.pos : tavSeek(stream, 0, TAV_SEEK_CURRENT);
+}
+
+bool failed(void *stream) { return stream != nullptr && recordOf(stream)->error != 0; }
+
 }  // namespace tavio

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tavio/struct_layout.h"
+
 namespace tavio {
 
 enum class Kind {
@@ -41,5 +43,15 @@ void resetBuffer(void *stream);
 bool startOwnBuffer(void *stream);
 // Releases what startOwnBuffer took.
 void releaseOwnBuffer(void *stream);
+
+// The position tavSeek(stream, 0, TAV_SEEK_CURRENT) answers: read from the record of a file or
+// memory stream, asked of the other kinds through tavSeek itself.
+int32_t position(void *stream);
+
+// True once the stream has recorded an I/O failure.
+bool failed(void *stream);
+
+// Structures a caller reads again and again (a record head) are read by a plan made once with
+// planLayout and readPlanned (struct_layout.h), with tavReadStruct's result and effects.
 
 }  // namespace tavio

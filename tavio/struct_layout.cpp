@@ -83,6 +83,37 @@ uint32_t layoutAlignment(const char *layout) {
 
 const char *measureUnion(const char *text, uint64_t &size) { return measureUnionAt(text, size, 0); }
 
+LayoutPlan planLayout(const char *layout) {
+  LayoutPlan plan;
+  if (layout == nullptr) return plan;
+  uint64_t offset = 0;
+  uint32_t alignment = 1;
+  for (const char *p = layout; *p != 0;) {
+    const LayoutItem item = nextItem(p);
+    if (item.kind == 0) break;  // digits at the end of the text
+    const uint32_t unit = unitSize(item.kind);
+    if (unit == 0 || item.count == 0 || plan.stepCount == kMaxPlanSteps) return LayoutPlan{};
+    // S skips an odd byte and keeps it; the wider units clear their gap.
+    const uint64_t start = item.kind == 'S' ? offset + (offset & 1) : alignUp(offset, unit);
+    const uint64_t end = start + item.count * unit;
+    if (end >= kCountCeiling) return LayoutPlan{};
+    plan.steps[plan.stepCount++] = {item.kind, static_cast<uint32_t>(item.count),
+                                    static_cast<uint32_t>(item.kind == 'S' ? start : offset),
+                                    static_cast<uint32_t>(start), static_cast<uint32_t>(plan.streamBytes)};
+    alignment = std::max(alignment, unit);
+    plan.streamBytes += item.count * unit;
+    plan.hasFloats = plan.hasFloats || item.kind == 'F';
+    offset = end;
+  }
+  const uint64_t size = alignUp(offset, alignment);
+  if (plan.stepCount == 0 || size >= kCountCeiling - 1 || plan.streamBytes > INT32_MAX) return LayoutPlan{};
+  plan.alignment = alignment;
+  plan.end = static_cast<uint32_t>(offset);
+  plan.size = static_cast<uint32_t>(size);
+  plan.planned = true;
+  return plan;
+}
+
 }  // namespace tavio
 
 using namespace tavio;

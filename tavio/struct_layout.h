@@ -46,4 +46,38 @@ uint32_t layoutAlignment(const char *layout);
 // position of its ')' or of the text's end.
 const char *measureUnion(const char *text, uint64_t &size);
 
+// A layout of plain fields only (counted C, S, L, F and D items, nothing else) worked out once:
+// where each field lies in memory and which gap bytes before it are cleared. Reading by the
+// plan takes the same calls and leaves the same bytes as walking the text. Such a layout's
+// alignment is its widest unit, so every structure of an array repeats the first one's plan.
+struct PlanStep {
+  char kind;       // C, S, L, F or D
+  uint32_t count;  // units, at least 1
+  uint32_t gap;    // memory offset where the bytes cleared before the field begin
+  uint32_t start;  // memory offset of the field
+  uint32_t streamAt;  // offset of the field's bytes in the structure's stream bytes
+};
+
+constexpr int kMaxPlanSteps = 16;
+
+struct LayoutPlan {
+  bool planned = false;  // false: the layout needs the full walk of its text
+  uint8_t stepCount = 0;
+  uint32_t alignment = 1;
+  uint32_t end = 0;   // memory offset after the last field
+  uint32_t size = 0;  // memory bytes of one structure, its final gap included
+  uint64_t streamBytes = 0;  // bytes of one structure in the stream
+  bool hasFloats = false;    // F fields, whose conversion depends on the stream's real format
+  PlanStep steps[kMaxPlanSteps] = {};
+};
+
+// The plan of `layout`; `planned` is false for layouts with anything but plain fields, a
+// count of 0, more than kMaxPlanSteps items or a structure of 4 GiB or more.
+LayoutPlan planLayout(const char *layout);
+
+// Reads `count` structures by a plan made with `planned` true: tavReadStruct's result and
+// effects for the layout it was made from, as long as count × size stays below 4 GiB (the
+// caller checks; tavReadStruct walks the text otherwise).
+int32_t readPlanned(void *stream, const LayoutPlan &plan, void *destination, uint32_t count);
+
 }  // namespace tavio

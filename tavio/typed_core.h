@@ -26,12 +26,21 @@ inline void layOut(unsigned char *bytes, Unsigned value, bool bigEndian) {
   for (size_t i = 0; i < width; ++i) bytes[bigEndian ? width - 1 - i : i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-template <typename Unsigned>
-inline void convertFrom(unsigned char *to, const unsigned char *from, uint32_t count, bool bigEndian) {
+template <typename Unsigned, bool BigEndian>
+inline void convertInOrder(unsigned char *to, const unsigned char *from, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    const Unsigned value = assemble<Unsigned>(from + i * sizeof(Unsigned), bigEndian);
+    const Unsigned value = assemble<Unsigned>(from + i * sizeof(Unsigned), BigEndian);
     std::memcpy(to + i * sizeof(Unsigned), &value, sizeof value);
   }
+}
+
+// The byte order is decided once per run of values, so each loop compiles to plain loads.
+template <typename Unsigned>
+inline void convertFrom(unsigned char *to, const unsigned char *from, uint32_t count, bool bigEndian) {
+  if (bigEndian)
+    convertInOrder<Unsigned, true>(to, from, count);
+  else
+    convertInOrder<Unsigned, false>(to, from, count);
 }
 
 // Reads count values of Unsigned's width and converts them. Values already in the buffer are
