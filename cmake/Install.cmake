@@ -27,3 +27,12 @@ file(RELATIVE_PATH IMG_PC_PREFIX_FROM_PCDIR
 string(REGEX REPLACE "/$" "" IMG_PC_PREFIX_FROM_PCDIR "${IMG_PC_PREFIX_FROM_PCDIR}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/im_gem2.pc.in ${CMAKE_BINARY_DIR}/im_gem2.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/im_gem2.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Everything `cmake --install` installs, in one target: scripts/gemconv builds it, so that an
+# installation can follow at once even when the tests and benchmarks were not built.
+add_custom_target(installable)
+foreach(target im_gem2 hostutil qv_unx2 gemconv cfbtool)
+  if(TARGET ${target})
+    add_dependencies(installable ${target})
+  endif()
+endforeach()

@@ -10,6 +10,8 @@ packages=(
   libpng-dev
   libgsf-1-dev
   pkgconf
+  man-db
+  groff-base
   chromium
   fonts-liberation
   fonts-dejavu-core

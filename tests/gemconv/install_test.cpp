@@ -47,8 +47,22 @@ std::string GemconvInstall::installLog_;
 TEST_F(GemconvInstall, LibrariesSitTogetherWithHeadersAndPackageFiles) {
   for (const char *file : {"lib/libim_gem2.so", "lib/libhostutil.so", "lib/libqv_unx2.so", "bin/gemconv",
                            "include/im_gem2.h", "include/im_gem2/filter.h", "lib/pkgconfig/im_gem2.pc",
-                           "lib/cmake/im_gem2/im_gem2Config.cmake", "lib/cmake/im_gem2/im_gem2Targets.cmake"})
+                           "lib/cmake/im_gem2/im_gem2Config.cmake", "lib/cmake/im_gem2/im_gem2Targets.cmake",
+                           "share/man/man1/gemconv.1", "share/bash-completion/completions/gemconv"})
     EXPECT_TRUE(fs::exists(at(file))) << file;
+  // cfbtool's manual page and completion, once its folder has them.
+  const std::string cfbtool = std::string(IMG_SOURCE_DIR) + "/tools/cfbtool/";
+  EXPECT_TRUE(fs::exists(at("bin/cfbtool")));
+  if (fs::exists(cfbtool + "cfbtool.1")) {
+    EXPECT_TRUE(fs::exists(at("share/man/man1/cfbtool.1")));
+  }
+  if (fs::exists(cfbtool + "cfbtool.bash")) {
+    EXPECT_TRUE(fs::exists(at("share/bash-completion/completions/cfbtool")));
+  }
+  // The installed manual page and completion are the project's.
+  EXPECT_TRUE(readFile(at("share/man/man1/gemconv.1")) == readFile(std::string(IMG_SOURCE_DIR) + "/tools/gemconv/gemconv.1"));
+  EXPECT_TRUE(readFile(at("share/bash-completion/completions/gemconv")) ==
+              readFile(std::string(IMG_SOURCE_DIR) + "/tools/gemconv/gemconv.bash"));
 }
 
 TEST_F(GemconvInstall, InstalledGemconvConverts) {

@@ -17,6 +17,11 @@ std::string samplesDir() {
   return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : IMG_SAMPLES_DIR;
 }
 
+std::string absent(const std::string &input) {
+  return input + " is absent: the sample collection lives in ../shared/gem-samples beside the source tree "
+                 "(IMG_SAMPLES_DIR names another folder)";
+}
+
 struct Sample {
   const char *file;
   bool drawsSomething;  // DANCER.GEM only names a bit image, which the filter does not draw
@@ -26,7 +31,8 @@ class GemconvSamples : public testing::TestWithParam<Sample> {};
 
 TEST_P(GemconvSamples, ConvertAndRender) {
   const std::string input = samplesDir() + "/" + GetParam().file;
-  if (!std::filesystem::exists(input)) GTEST_SKIP() << input << " is absent";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << absent(input);
   TempDir dir;
   const std::string svg = dir.file("sample.svg");
   const auto result = gemconv({input, "-o", svg});
@@ -52,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Collection, GemconvSamples,
 
 TEST(GemconvSamples, TextFileNamedGemIsRefused) {
   const std::string input = samplesDir() + "/SIZES.GEM";
-  if (!std::filesystem::exists(input)) GTEST_SKIP() << input << " is absent";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << absent(input);
   TempDir dir;
   const auto result = gemconv({input, "-o", dir.file("sizes.svg")});
   EXPECT_EQ(result.exitCode, 3);

@@ -5,15 +5,17 @@
 
 #include "exit_codes.h"
 #include "messages.h"
-#include "output_file.h"
 
 namespace gemconv {
 
 namespace {
 
+constexpr int kSkipFailed = 1;
 constexpr int kCancelled = 61;
 constexpr int kNoMemoryOrDriver = 27;
 constexpr int kBadHeaderOrPrimitive = -23;
+constexpr int kUnknownRecord = -24;
+constexpr int kBadCount = 1281;
 constexpr int kUnreadable = 14;
 constexpr int kInputNotOpened = 7;
 constexpr int kDeviceNotOpened = 12;     // the driver's status 21: no device of that name
@@ -24,6 +26,13 @@ void fail(const std::string &text) { std::fprintf(stderr, "gemconv: %s\n", text.
 
 bool received(const std::vector<int32_t> &codes, int32_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// Results with which the filter ends a run on data it could not make sense of; when the
+// data is cut short, the cut is why.
+bool endsOnData(int result) {
+  return result == 0 || result == kSkipFailed || result == kUnreadable || result == kBadHeaderOrPrimitive ||
+         result == kUnknownRecord || result == kBadCount;
 }
 
 }  // namespace
@@ -48,7 +57,8 @@ int Converter::start() {
   if (setup_ == nullptr) {
     fail(settings_.profile.empty() && settings_.setting.empty()
              ? "the filter could not make an instance (out of memory, or its profile names no driver)"
-             : "the filter could not make an instance from the profile: its setting gives no Driver value");
+             : "the filter could not make an instance from the profile " + settings_.profile +
+                   ": its setting gives no Driver value");
     return kExitFailure;
   }
   if (settings_.mode && filter_->setDriverMode(setup_, *settings_.mode) != 0 && !settings_.quiet)
@@ -57,26 +67,27 @@ int Converter::start() {
   return kExitSuccess;
 }
 
-int Converter::convert(const std::string &input, const std::string &output, const std::string &device) {
+Converter::Outcome Converter::convert(const std::string &input, const InputLookup &lookup, const std::string &output,
+                                      const std::string &device, const std::vector<FileId> &inputs) {
   const std::string deviceName = settings_.deviceName(device);
   if (deviceName.size() > kMaxDeviceName) {
     fail("device name too long: " + device);
-    return kExitUsage;
+    return {kExitUsage};
   }
   InputSource source(input, settings_.input);
-  if (!source.check()) {
+  if (!source.check(lookup)) {
     fail(source.error());
-    return source.exitCode();
+    return {source.exitCode()};
   }
   OutputFile destination(output);
-  if (!destination.prepare()) {
+  if (!destination.prepare(inputs)) {
     fail(destination.error());
-    return kExitOutput;
+    return {kExitOutput};
   }
-  if (int failed = start(); failed != kExitSuccess) return failed;
+  if (int failed = start(); failed != kExitSuccess) return {failed};
   if (!source.load(*filter_)) {
     fail(source.error());
-    return source.exitCode();
+    return {source.exitCode()};
   }
 
   StatusBlock status{};
@@ -87,26 +98,62 @@ int Converter::convert(const std::string &input, const std::string &output, cons
   interpret.statusBlock = &status;
   const char *name = source.attach(setup_, interpret, status);
 
-  reporter_.begin(input);
+  reporter_.begin(source.name());
   const int result = filter_->importFile(destination.driverPath().c_str(), deviceName.c_str(), name, &interpret);
   reporter_.end();
   source.detach();
 
+  if (result == kCancelled) return {explainFailure(source.name(), device, result)};
   if (result != 0) {
-    // An input the filter could not read, or one that is no metafile, is named as such.
-    if (result != kCancelled && !source.examine()) {
-      fail(source.error());
-      return source.exitCode();
+    // The driver's output failing is told by its file; an input the filter could not read,
+    // or one that is no metafile, is named as such.
+    if (const std::string why = destination.writeFailure(); !why.empty()) {
+      fail("cannot write " + destination.name() + ": " + why);
+      return {kExitOutput};
     }
-    reporter_.showErrors();
-    return explainFailure(input, device, result);
+    if (!source.examine()) {
+      fail(source.error());
+      return {source.exitCode()};
+    }
   }
-  reporter_.showErrors();
+  // A metafile cut short: the picture of what could be read is kept, and the run fails. The
+  // input itself tells: the filter reads a cut file differently from each kind of source.
+  MetafileEnd end = MetafileEnd::kEndRecord;
+  if (endsOnData(result) && source.findEnd(end) &&
+      (end == MetafileEnd::kNoEndRecord || end == MetafileEnd::kCutRecord)) {
+    if (!destination.commit()) {
+      fail(destination.error());
+      return {kExitOutput};
+    }
+    fail(source.name() + ": damaged data: the metafile is cut short (" +
+         (end == MetafileEnd::kCutRecord ? "it ends inside a record" : "it ends without its end record") +
+         "); " + destination.name() + " holds the picture of what could be read");
+    showFurtherReports(source.name(), kUnreadable, false);
+    return {kExitDamaged, true};
+  }
+  if (result != 0) {
+    const int code = explainFailure(source.name(), device, result);
+    showFurtherReports(source.name(), result, false);
+    return {code};
+  }
   if (!destination.commit()) {
     fail(destination.error());
-    return kExitOutput;
+    return {kExitOutput};
   }
-  return kExitSuccess;
+  showFurtherReports(source.name(), 0, true);
+  return {kExitSuccess};
+}
+
+void Converter::showFurtherReports(const std::string &input, int result, bool asWarnings) const {
+  if (settings_.quiet && asWarnings) return;
+  std::vector<int32_t> shown;
+  for (const int32_t code : reporter_.errors()) {
+    // The result's own report, the cut header's (said by the message) and repeats add nothing.
+    if (code == result || (result == kBadHeaderOrPrimitive && code == kUnreadable) || received(shown, code)) continue;
+    shown.push_back(code);
+    std::fprintf(stderr, "gemconv: %s: %sthe filter reports: %s\n", input.c_str(), asWarnings ? "warning: " : "",
+                 describeResult(code).c_str());
+  }
 }
 
 // One result code can have several causes; what was checked before the import and the
@@ -140,10 +187,10 @@ int Converter::explainFailure(const std::string &input, const std::string &devic
     case kOutputNotCreated:
       fail(input + ": the graphics driver cannot create its output file");
       return kExitOutput;
-    case 1:
+    case kSkipFailed:
     case kUnreadable:
-    case -24:
-    case 1281:
+    case kUnknownRecord:
+    case kBadCount:
       fail(input + ": damaged data: " + describeResult(result));
       return kExitDamaged;
     default:

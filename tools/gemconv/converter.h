@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filter_library.h"
 #include "input_source.h"
+#include "output_file.h"
 #include "status_reporter.h"
 
 namespace gemconv {
@@ -39,14 +41,24 @@ class Converter {
   // 0 when the filter is loaded and an instance made (at the first call); otherwise an exit
   // code (error printed).
   int start();
-  // Converts one metafile into `output` with the driver's device `device`; returns an exit code.
-  int convert(const std::string &input, const std::string &output, const std::string &device);
+  // What became of one input.
+  struct Outcome {
+    int exitCode = 0;
+    bool partialPicture = false;  // a cut metafile: what could be read was written
+  };
+  // Converts one metafile (`lookup`: what the file system said of it) into `output` with the
+  // driver's device `device`. `inputs` are the files the output must not be (those of the
+  // whole batch).
+  Outcome convert(const std::string &input, const InputLookup &lookup, const std::string &output,
+                  const std::string &device, const std::vector<FileId> &inputs);
   bool cancelled() const { return reporter_.cancelRequested(); }
   // False once loading the filter or making its instance failed.
   bool usable() const { return !filter_ || (filter_->loaded() && setup_ != nullptr); }
 
  private:
   int explainFailure(const std::string &input, const std::string &device, int result);
+  // The filter's reports that say more than the message about `result` did.
+  void showFurtherReports(const std::string &input, int result, bool asWarnings) const;
 
   ConverterSettings settings_;
   std::optional<FilterLibrary> filter_;

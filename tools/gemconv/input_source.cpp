@@ -24,6 +24,9 @@ constexpr uint32_t kMemoryTrailer = 1 + 8;
 }  // namespace
 
 InputSource::InputSource(std::string path, InputMode mode) : path_(std::move(path)), mode_(mode) {
+  standardInput_ = path_ == "-";
+  name_ = standardInput_ ? "standard input" : path_;
+  if (standardInput_) mode_ = InputMode::Memory;
   // A name the filter's field cannot hold whole is handed over as a stream instead.
   if (mode_ == InputMode::File && path_.size() > kMaxInputName) mode_ = InputMode::Stream;
 }
@@ -34,17 +37,22 @@ InputSource::~InputSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool InputSource::check() {
+InputLookup lookUpInput(const std::string &path) {
+  InputLookup lookup;
+  if ((path == "-" ? ::fstat(STDIN_FILENO, &lookup.info) : ::stat(path.c_str(), &lookup.info)) != 0) lookup.error = errno;
+  return lookup;
+}
+
+bool InputSource::check(const InputLookup &lookup) {
   if (mode_ != InputMode::File) return examine();
-  // One call: a batch of small inputs spends its time in system calls, and the filter opens
-  // and reads the file itself. What it then fails on is examined afterwards.
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0) {
-    error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+  // The lookup alone: a batch of small inputs spends its time in system calls, and the
+  // filter opens and reads the file itself. What it then fails on is examined afterwards.
+  if (lookup.error != 0) {
+    error_ = "cannot open " + path_ + ": " + std::strerror(lookup.error);
     exitCode_ = kExitInput;
     return false;
   }
-  return checkSize(info, S_ISREG(info.st_mode) ? info.st_size : 0);
+  return checkSize(lookup.info, S_ISREG(lookup.info.st_mode) ? lookup.info.st_size : 0);
 }
 
 bool InputSource::checkSize(const struct stat &info, long long length) {
@@ -53,17 +61,43 @@ bool InputSource::checkSize(const struct stat &info, long long length) {
     exitCode_ = code;
     return false;
   };
-  if (S_ISDIR(info.st_mode)) return failed("cannot read " + path_ + ": " + std::strerror(EISDIR), kExitInput);
-  if (length < 0) return failed("cannot read " + path_ + ": " + std::strerror(errno), kExitInput);
+  if (S_ISDIR(info.st_mode)) return failed("cannot read " + name_ + ": " + std::strerror(EISDIR), kExitInput);
+  if (length < 0) return failed("cannot read " + name_ + ": " + std::strerror(errno), kExitInput);
   if (static_cast<unsigned long long>(length) > INT32_MAX - kMemoryTrailer)
-    return failed(path_ + " is too large for the filter (2 GB at most)", kExitInput);
+    return failed(name_ + " is too large for the filter (2 GB at most)", kExitInput);
   size_ = static_cast<uint32_t>(length);
+  return true;
+}
+
+// Standard input is read to its end at once: a pipe can be read only once, and the filter
+// wants to know the input's size.
+bool InputSource::readStandardInput() {
+  auto failed = [this](std::string text, int code) {
+    error_ = std::move(text);
+    exitCode_ = code;
+    return false;
+  };
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed("cannot read standard input: " + std::string(std::strerror(errno)), kExitInput);
+    if (got == 0) break;
+    if (standardInputBytes_.size() + static_cast<size_t>(got) > INT32_MAX - kMemoryTrailer)
+      return failed("standard input is too large for the filter (2 GB at most)", kExitInput);
+    standardInputBytes_.append(block, static_cast<size_t>(got));
+  }
+  const std::string &bytes = standardInputBytes_;
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != kGemMarker || static_cast<uint8_t>(bytes[1]) != kGemMarker)
+    return failed("standard input is not a GEM metafile (it does not begin with the bytes FF FF)", kExitNotMetafile);
+  size_ = static_cast<uint32_t>(bytes.size());
   return true;
 }
 
 bool InputSource::examine() {
   if (examined_) return error_.empty();
   examined_ = true;
+  if (standardInput_) return readStandardInput();
   auto failed = [this](std::string text, int code) {
     error_ = std::move(text);
     exitCode_ = code;
@@ -100,11 +134,16 @@ bool InputSource::load(const FilterLibrary &filter) {
   if (mode_ != InputMode::Memory) return true;
   memory_ = filter.globalAlloc(size_ + kMemoryTrailer);
   auto *bytes = static_cast<unsigned char *>(filter.globalLock(memory_));
-  if (bytes == nullptr || std::fread(bytes, 1, size_, file_) != size_) {
-    error_ = memory_ == nullptr ? "out of memory reading " + path_ : "cannot read " + path_;
-    exitCode_ = memory_ == nullptr ? kExitFailure : kExitInput;
+  const bool copied = bytes != nullptr && (standardInput_ ? (std::memcpy(bytes, standardInputBytes_.data(), size_), true)
+                                                        : std::fread(bytes, 1, size_, file_) == size_);
+  if (!copied) {
+    error_ = bytes == nullptr ? "out of memory reading " + name_ : "cannot read " + name_;
+    exitCode_ = bytes == nullptr ? kExitFailure : kExitInput;
     return false;
   }
+  standardInputBytes_.clear();
+  standardInputBytes_.shrink_to_fit();
+  memoryBytes_ = bytes;
   bytes[size_] = kGemMarker;  // the rest of the block is zero
   return true;
 }
@@ -125,6 +164,15 @@ const char *InputSource::attach(void *setup, InterpretStructure &interpret, Stat
       return path_.size() > kMaxInputName ? "" : path_.c_str();
   }
   return path_.c_str();
+}
+
+bool InputSource::findEnd(MetafileEnd &end) const {
+  // The memory block's own end marker is not the metafile's: only its first size_ bytes count.
+  if (memoryBytes_ != nullptr) {
+    end = findMetafileEnd(memoryBytes_, size_);
+    return true;
+  }
+  return !standardInput_ && findMetafileEnd(path_, end);
 }
 
 void InputSource::detach() {

@@ -1,5 +1,6 @@
 // The three ways a host hands a metafile to the filter: by file name, as a memory block in
-// the memory-stream convention, or through a stream procedure of the host's own.
+// the memory-stream convention, or through a stream procedure of the host's own. Standard
+// input ("-") is read whole and handed over as a memory block.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "filter_library.h"
+#include "metafile_end.h"
 
 namespace gemconv {
 
@@ -16,6 +18,14 @@ enum class InputMode { File, Memory, Stream };
 
 // The filter's input name field holds 8191 characters and its terminator.
 constexpr size_t kMaxInputName = 8191;
+
+// What the file system says of an input, looked up once for the whole batch.
+struct InputLookup {
+  int error = 0;  // errno of the lookup, 0 when found
+  struct stat info {};
+};
+// Looks the input up (standard input: what it is open on).
+InputLookup lookUpInput(const std::string &path);
 
 class InputSource {
  public:
@@ -26,8 +36,9 @@ class InputSource {
 
   // Checks the input before an import; false with error() and exitCode() when it cannot be
   // used. A file input handed over by name is only looked up (the filter opens and reads it
-  // itself); memory and stream inputs are opened and examined at once.
-  bool check();
+  // itself; `lookup` is what the file system said of it); memory and stream inputs are
+  // opened and examined at once.
+  bool check(const InputLookup &lookup);
   // Opens the input and reads its marker, once: after a failed import of a file input this
   // tells an unreadable input or one that is no metafile from the filter's other failures.
   bool examine();
@@ -43,21 +54,31 @@ class InputSource {
   void detach();
 
   uint32_t size() const { return size_; }
+  InputMode mode() const { return mode_; }
+  // The input's name in messages ("standard input" for "-").
+  const std::string &name() const { return name_; }
+  // Where the records end; false when that cannot be told (the input cannot be read again).
+  bool findEnd(MetafileEnd &end) const;
 
  private:
   // Refuses a folder and an input too large for the filter; notes the size.
   bool checkSize(const struct stat &info, long long length);
+  bool readStandardInput();
   static intptr_t streamProcedure(void *stream, uint32_t op, void *data, uint32_t count);
 
   const FilterLibrary *filter_ = nullptr;
   void *setup_ = nullptr;
   std::string path_;
+  std::string name_;
+  bool standardInput_ = false;
+  std::string standardInputBytes_;
   InputMode mode_;
   std::string error_;
   int exitCode_ = 0;
   FILE *file_ = nullptr;
   uint32_t size_ = 0;
   void *memory_ = nullptr;
+  const unsigned char *memoryBytes_ = nullptr;  // the locked memory block
   bool streamAttached_ = false;
   bool examined_ = false;
 };

@@ -1,11 +1,13 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,113 +21,246 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t currentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+constexpr size_t kCopyBlock = 1 << 20;
+
+std::string reason(int error) { return std::strerror(error); }
+
+std::string folderOf(const std::string &path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
 }
 
-std::string describeErrno(int error) { return std::strerror(error); }
+// The file a path names once its symbolic links are followed (a dangling link gives the
+// file it would create).
+std::string followLinks(std::string path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return path;
+    std::vector<char> target(static_cast<size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return path;
+    const fs::path next(std::string(target.data(), static_cast<size_t>(length)));
+    path = next.is_absolute() ? next.string() : (fs::path(folderOf(path)) / next).string();
+  }
+  return path;
+}
+
+bool writeAll(int fd, const char *bytes, size_t size, off_t at, bool positioned) {
+  while (size > 0) {
+    const ssize_t n = positioned ? ::pwrite(fd, bytes, size, at) : ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
 
 }  // namespace
 
-OutputFile::OutputFile(std::string destination) : destination_(std::move(destination)) {
-  standardOutput_ = destination_ == "-";
-  if (standardOutput_) driverPath_ = "-";
+void prepareStandardStreams() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Open the other way round, so that using the closed stream fails as it would have.
+    const int null = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
+
+OutputFile::OutputFile(std::string destination) : destination_(std::move(destination)) {}
 
 OutputFile::~OutputFile() {
   if (pending_) ::unlink(driverPath_.c_str());
+  if (memory_ >= 0) ::close(memory_);
   StatusReporter::removeOnSecondInterrupt(nullptr);
 }
 
-bool OutputFile::createIn(const std::string &directory) {
-  std::string pattern = (fs::path(directory) / ".gemconv-XXXXXX").string();
-  if (pattern.size() > kMaxDriverPath) return false;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error_ = describeErrno(errno);
-    return false;
+std::string OutputFile::name() const { return destination_ == "-" ? "standard output" : destination_; }
+
+bool OutputFile::fail(const std::string &why) {
+  error_ = "cannot write " + name() + ": " + why;
+  return false;
+}
+
+bool OutputFile::useMemory(Way way) {
+  way_ = way;
+  memory_ = ::memfd_create("gemconv-picture", MFD_CLOEXEC);
+  if (memory_ < 0) return fail("no memory for the picture (" + reason(errno) + ")");
+  driverPath_ = "/proc/self/fd/" + std::to_string(memory_);
+  return true;
+}
+
+bool OutputFile::prepare(const std::vector<FileId> &inputs) {
+  if (destination_ == "-") return useMemory(Way::kStandardOutput);
+  // One look for a new file, the common case; a symbolic link is followed.
+  struct stat info {};
+  const bool entry = ::lstat(destination_.c_str(), &info) == 0;
+  if (!entry && errno != ENOENT) return fail(reason(errno));
+  const bool link = entry && S_ISLNK(info.st_mode);
+  if (!entry || (link && ::stat(destination_.c_str(), &info) != 0)) {
+    if (errno != ENOENT) return fail(reason(errno));
+    // A new file; a dangling symbolic link names the file to create.
+    target_ = link ? followLinks(destination_) : destination_;
+    if (::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) return fail(reason(errno));
+    if (target_.size() > kMaxDriverPath) return useMemory(Way::kNewFromMemory);
+    way_ = Way::kNewInPlace;
+    driverPath_ = target_;
+    pending_ = true;
+    // Until the picture is complete, even a second Ctrl-C does not leave it behind.
+    StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
+    return true;
   }
-  // The finished file gets the permissions a plain creation would give it.
-  ::fchmod(fd, 0666 & ~currentUmask());
+  if (S_ISDIR(info.st_mode)) return fail("it is a directory");
+  for (const FileId &input : inputs)
+    if (input == FileId{info.st_dev, info.st_ino}) {
+      error_ = "refusing to write " + destination_ + ": it is " + (inputs.size() > 1 ? "one of the inputs" : "the input") +
+               " (nothing was written)";
+      return false;
+    }
+  if (::access(destination_.c_str(), W_OK) != 0) return fail(reason(errno));
+  target_ = link ? followLinks(destination_) : destination_;
+  // Another name of the file, or something else than a file, keeps what it is.
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 1 || ::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) {
+    target_ = destination_;
+    return useMemory(Way::kWriteThrough);
+  }
+  mode_ = info.st_mode & 07777;
+  owner_ = info.st_uid;
+  group_ = info.st_gid;
+  if ((fs::path(folderOf(target_)) / ".gemconv-XXXXXX").string().size() > kMaxDriverPath)
+    return useMemory(Way::kReplaceFromMemory);
+  int fd = -1;
+  if (!makeTemporaryBeside(driverPath_, fd)) return false;
   ::close(fd);
-  driverPath_ = name.data();
+  way_ = Way::kReplace;
   pending_ = true;
   StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
   return true;
 }
 
-bool OutputFile::prepare() {
-  if (standardOutput_) return true;
-  const fs::path target(destination_);
-  // One lstat tells a new destination, an existing one and a folder apart (a symbolic link
-  // is followed to learn whether it names a folder).
-  struct stat entry {};
-  const bool present = ::lstat(target.c_str(), &entry) == 0;
-  const int missing = present ? 0 : errno;
-  struct stat followed {};
-  const bool linkExists = present && S_ISLNK(entry.st_mode) && ::stat(target.c_str(), &followed) == 0;
-  if (present && (S_ISDIR(entry.st_mode) || (linkExists && S_ISDIR(followed.st_mode)))) {
-    error_ = "cannot write " + destination_ + ": it is a directory";
+// A temporary file in the target's folder with the replaced file's owner and mode.
+bool OutputFile::makeTemporaryBeside(std::string &path, int &fd) {
+  std::string pattern = (fs::path(folderOf(target_)) / ".gemconv-XXXXXX").string();
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return fail("no temporary file can be made beside it (" + reason(errno) + ")");
+  path = pattern;
+  // The owner where the process may set it (a group of its own at least), then the mode,
+  // which a change of owner may have cut.
+  if ((owner_ != ::geteuid() || group_ != ::getegid()) && ::fchown(fd, owner_, group_) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), group_);
+  ::fchmod(fd, mode_);
+  return true;
+}
+
+bool OutputFile::renameOver(const std::string &temporary) {
+  if (::rename(temporary.c_str(), target_.c_str()) != 0) return fail(reason(errno));
+  return true;
+}
+
+// Copies the picture from memory into `to`. A regular file written in place is changed only
+// once room for the whole picture is there: a full disk or the file size limit leaves it
+// as it was.
+bool OutputFile::copyPicture(int to, bool regularFile, const std::string &toName) {
+  auto failed = [&](int error) {
+    error_ = "cannot write " + toName + ": " + reason(error);
     return false;
+  };
+  struct stat info {};
+  if (::fstat(memory_, &info) != 0) return failed(errno);
+  const auto size = static_cast<size_t>(info.st_size);
+  if (regularFile) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+      return failed(EFBIG);
+    if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+      return failed(errno);
   }
-  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-    error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
-    return false;
+  std::vector<char> block(std::min(size, kCopyBlock));
+  for (size_t done = 0; done < size;) {
+    const ssize_t got = ::pread(memory_, block.data(), std::min(block.size(), size - done), static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return failed(got == 0 ? EIO : errno);
+    if (!writeAll(to, block.data(), static_cast<size_t>(got), static_cast<off_t>(done), regularFile))
+      return failed(errno);
+    done += static_cast<size_t>(got);
   }
-  const bool exists = present && (!S_ISLNK(entry.st_mode) || linkExists);
-  if (exists && ::access(target.c_str(), W_OK) != 0) {
-    error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
-    return false;
-  }
-  // A new file whose path fits is written in place: no file can be lost, the destructor
-  // removes it when the run fails, and it is created once (a temporary file made in advance
-  // and truncated by the driver's opening makes ext4 write it out at its closing, which
-  // costs more than the whole conversion of a small input).
-  if (!present && missing == ENOENT && destination_.size() <= kMaxDriverPath) {
-    driverPath_ = destination_;
-    inPlace_ = pending_ = true;
-    // Until the picture is complete, even a second Ctrl-C does not leave it behind.
-    StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
-    return true;
-  }
-  if (createIn(parent.string())) return true;
-  // The destination's folder gives too long a path: write in the temporary folder and move.
-  const char *tmp = std::getenv("TMPDIR");
-  if ((tmp != nullptr && *tmp != '\0' && createIn(tmp)) || createIn("/tmp")) return true;
-  error_ = "cannot write " + destination_ + ": no temporary file could be created" +
-           (error_.empty() ? "" : " (" + error_ + ")");
-  return false;
+  if (regularFile && ::ftruncate(to, static_cast<off_t>(size)) != 0) return failed(errno);
+  return true;
+}
+
+// Closes a file gemconv wrote; a failure to close (a late write error) fails the copy.
+bool OutputFile::closeAfter(int fd, bool copied) {
+  if (::close(fd) != 0 && copied) return fail(reason(errno));
+  return copied;
 }
 
 bool OutputFile::commit() {
-  if (standardOutput_) return true;
-  if (inPlace_) {
-    StatusReporter::removeOnSecondInterrupt(nullptr);
-    pending_ = false;
-    return true;
+  StatusReporter::removeOnSecondInterrupt(nullptr);
+  switch (way_) {
+    case Way::kNewInPlace:
+      pending_ = false;
+      return true;
+    case Way::kReplace:
+      if (!renameOver(driverPath_)) return false;
+      pending_ = false;
+      return true;
+    case Way::kStandardOutput:
+      return copyPicture(STDOUT_FILENO, false, name());
+    case Way::kNewFromMemory: {
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) return fail(reason(errno));
+      if (closeAfter(fd, copyPicture(fd, false, name()))) return true;
+      ::unlink(target_.c_str());
+      return false;
+    }
+    case Way::kReplaceFromMemory: {
+      std::string temporary;
+      int fd = -1;
+      if (!makeTemporaryBeside(temporary, fd)) return false;
+      if (closeAfter(fd, copyPicture(fd, false, name())) && renameOver(temporary)) return true;
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    case Way::kWriteThrough: {
+      // No O_TRUNC: a regular file is cut to the picture's size once it is written.
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return fail(reason(errno));
+      struct stat info {};
+      const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+      return closeAfter(fd, copyPicture(fd, regular, name()));
+    }
   }
-  if (::rename(driverPath_.c_str(), destination_.c_str()) == 0) {
-    StatusReporter::removeOnSecondInterrupt(nullptr);
-    pending_ = false;
-    return true;
+  return false;
+}
+
+// One byte more at the end of the driver's file shows whether it can grow; the file is then
+// cut back to what the driver wrote, since a cut metafile's picture is still kept.
+std::string OutputFile::writeFailure() const {
+  const bool inMemory = memory_ >= 0;
+  const int fd = inMemory ? memory_ : ::open(driverPath_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? "" : reason(errno);
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (::pwrite(fd, "\n", 1, info.st_size) != 1) {
+    error = errno;
+  } else if (::ftruncate(fd, info.st_size) != 0) {
+    error = errno;
   }
-  if (errno != EXDEV) {
-    error_ = "cannot write " + destination_ + ": " + describeErrno(errno);
-    return false;
-  }
-  // A temporary file on another file system is copied into place.
-  std::error_code copyError;
-  fs::copy_file(driverPath_, destination_, fs::copy_options::overwrite_existing, copyError);
-  if (copyError) {
-    error_ = "cannot write " + destination_ + ": " + copyError.message();
-    return false;
-  }
-  return true;  // the destructor removes the temporary copy
+  if (!inMemory) ::close(fd);
+  return error == 0 ? "" : reason(error);
 }
 
 }  // namespace gemconv

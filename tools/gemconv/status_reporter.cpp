@@ -62,6 +62,7 @@ bool StatusReporter::cancelRequested() const { return interrupted != 0; }
 void StatusReporter::begin(const std::string &inputName) {
   input_ = inputName;
   errors_.clear();
+  shownPercent_ = -1;
   started_ = std::chrono::steady_clock::now();
 }
 
@@ -99,11 +100,15 @@ int StatusReporter::onReport(int32_t kind, int32_t code, int32_t a) {
   }
 }
 
+// The bar is drawn again only when its percentage changes: a large metafile reports after
+// each of its records, and a write to a terminal costs more than replaying a record.
 void StatusReporter::drawProgress(int32_t percent) {
   if (!progressBar_ || quiet_) return;
-  if (!barShown_ && std::chrono::steady_clock::now() - started_ < kProgressDelay) return;
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;  // before the delay, the clock is read once per percentage too
+  if (!barShown_ && std::chrono::steady_clock::now() - started_ < kProgressDelay) return;
   const int filled = percent * kBarWidth / 100;
   char bar[kBarWidth + 1];
   for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
@@ -114,6 +119,7 @@ void StatusReporter::drawProgress(int32_t percent) {
 }
 
 void StatusReporter::clearProgress() {
+  shownPercent_ = -1;
   if (!barShown_) return;
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);

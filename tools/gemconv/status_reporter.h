@@ -44,6 +44,7 @@ class StatusReporter {
   bool quiet_;
   bool progressBar_;
   bool barShown_ = false;
+  int32_t shownPercent_ = -1;  // what the bar shows, or what the last look found; -1: nothing
   std::string input_;
   std::vector<int32_t> errors_;
   std::chrono::steady_clock::time_point started_;
