@@ -15,7 +15,7 @@
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
-#include "tavio/door.h"
+#include "tavio/planned_read.h"
 
 namespace img::gem {
 namespace {
@@ -23,9 +23,9 @@ namespace {
 constexpr uint8_t kEndRecord = 0xFF;
 constexpr uint32_t kDefaultColors = img::driver::kDefaultColorCount;
 
-// The record head after the opcode byte, read by a plan made once for its layout.
-constexpr const char *kRecordHeadLayout = "C3S";
-const tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout(kRecordHeadLayout);
+// The record head after the opcode byte, read by the plan of its layout, made at compile time.
+constexpr tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout("C3S");
+static_assert(kRecordHeadPlan.planned && kRecordHeadPlan.size == sizeof(RecordHead));
 
 // Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
 // closes the device, releases the driver library and closes the input, in this order; a run
@@ -125,7 +125,7 @@ int recordLoop(Run &run) {
   const int64_t dataLimit = run.dataEnd >= 0 ? run.dataEnd : INT64_MAX;
   const bool dump = std::getenv("IMG_GEM_RECORD_DUMP") != nullptr;
   for (;;) {
-    const int32_t got = tavRead(stream, buffer, 1);
+    const int32_t got = tavio::readBytes(stream, buffer, 1);  // tavRead, inline
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
     if (buffer[0] == kEndRecord) {
       if (gem_skipdata(stream, 1) != 0) return IMG_RESULT_SKIP_FAILED;
@@ -134,7 +134,7 @@ int recordLoop(Run &run) {
 
     run.opcode = buffer[0];
     run.head = RecordHead{};
-    const int32_t head = tavio::readPlanned(stream, kRecordHeadPlan, &run.head, 1);
+    const int32_t head = tavio::readOnePlanned<kRecordHeadPlan>(stream, &run.head);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     if (dump) dumpRecord(run, recordStart);

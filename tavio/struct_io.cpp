@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "im_gem2/tavio.h"
+#include "tavio/planned_read.h"
 #include "tavio/struct_layout.h"
 #include "tavio/typed_core.h"
 
@@ -152,46 +153,12 @@ int32_t walkLayout(void *stream, const char *layout, void *destination, uint32_t
 
 }  // namespace
 
-namespace {
-
-// One structure whose stream bytes all lie in the buffer, converted straight from it: what
-// the typed calls of its fields would do there, without their calls.
-void convertBuffered(StreamRecord &r, const LayoutPlan &plan, unsigned char *structure) {
-  const bool bigEndian = r.byteOrder == TAV_ORDER_BIG_ENDIAN;
-  const unsigned char *bytes = bufferBytes(r) + r.pos;
-  for (uint32_t i = 0; i < plan.stepCount; ++i) {
-    const PlanStep &step = plan.steps[i];
-    unsigned char *to = structure + step.start;
-    const unsigned char *from = bytes + step.streamAt;
-    if (step.gap < step.start) clearGap(structure, step.gap, step.start);
-    switch (step.kind) {
-      case 'C':
-        if (step.count <= static_cast<uint32_t>(kInlineBytes)) {
-          for (uint32_t k = 0; k < step.count; ++k) to[k] = from[k];
-        } else {
-          std::memcpy(to, from, step.count);
-        }
-        break;
-      case 'S': convertFrom<uint16_t>(to, from, step.count, bigEndian); break;
-      case 'D': convertFrom<uint64_t>(to, from, step.count, bigEndian); break;
-      default: convertFrom<uint32_t>(to, from, step.count, bigEndian); break;  // L
-    }
-  }
-  if (plan.end < plan.size) clearGap(structure, plan.end, plan.size);
-  r.pos += static_cast<int32_t>(plan.streamBytes);
-}
-
-}  // namespace
-
 int32_t tavio::readPlanned(void *stream, const LayoutPlan &plan, void *destination, uint32_t count) {
   auto *structure = static_cast<unsigned char *>(destination);
   for (uint32_t done = 0; done < count; ++done, structure += plan.size) {
-    if (stream != nullptr && !plan.hasFloats) {
-      StreamRecord &r = *recordOf(stream);
-      if (isBuffered(r, true) && bufferedBytesAhead(r) >= static_cast<int64_t>(plan.streamBytes)) {
-        convertBuffered(r, plan, structure);
-        continue;
-      }
+    if (stream != nullptr && bufferHolds(*recordOf(stream), plan)) {
+      convertBuffered(*recordOf(stream), plan, structure);
+      continue;
     }
     for (uint32_t i = 0; i < plan.stepCount; ++i) {
       const PlanStep &step = plan.steps[i];

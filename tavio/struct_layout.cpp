@@ -12,8 +12,6 @@ namespace tavio {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Unions nested deeper than this are not measured: the limit keeps a hostile layout of
 // thousands of '(' from exhausting the stack.
 constexpr int kMaxUnionDepth = 32;
@@ -61,18 +59,6 @@ const char *measureUnionAt(const char *text, uint64_t &size, int depth) {
 
 }  // namespace
 
-LayoutItem nextItem(const char *&cursor) {
-  uint64_t count = 0;
-  bool hasCount = false;
-  while (*cursor >= '0' && *cursor <= '9') {
-    count = std::min(count * 10 + static_cast<uint64_t>(*cursor - '0'), kCountCeiling);
-    hasCount = true;
-    ++cursor;
-  }
-  if (*cursor == 0) return {0, 0};
-  return {hasCount ? count : 1, upper(*cursor++)};
-}
-
 uint32_t layoutAlignment(const char *layout) {
   if (!opensLevel(layout[0])) return static_cast<uint32_t>(GetPadWidth(layout));
   // A layout that starts with a group: every item counts, as it does for a C structure.
@@ -82,37 +68,6 @@ uint32_t layoutAlignment(const char *layout) {
 }
 
 const char *measureUnion(const char *text, uint64_t &size) { return measureUnionAt(text, size, 0); }
-
-LayoutPlan planLayout(const char *layout) {
-  LayoutPlan plan;
-  if (layout == nullptr) return plan;
-  uint64_t offset = 0;
-  uint32_t alignment = 1;
-  for (const char *p = layout; *p != 0;) {
-    const LayoutItem item = nextItem(p);
-    if (item.kind == 0) break;  // digits at the end of the text
-    const uint32_t unit = unitSize(item.kind);
-    if (unit == 0 || item.count == 0 || plan.stepCount == kMaxPlanSteps) return LayoutPlan{};
-    // S skips an odd byte and keeps it; the wider units clear their gap.
-    const uint64_t start = item.kind == 'S' ? offset + (offset & 1) : alignUp(offset, unit);
-    const uint64_t end = start + item.count * unit;
-    if (end >= kCountCeiling) return LayoutPlan{};
-    plan.steps[plan.stepCount++] = {item.kind, static_cast<uint32_t>(item.count),
-                                    static_cast<uint32_t>(item.kind == 'S' ? start : offset),
-                                    static_cast<uint32_t>(start), static_cast<uint32_t>(plan.streamBytes)};
-    alignment = std::max(alignment, unit);
-    plan.streamBytes += item.count * unit;
-    plan.hasFloats = plan.hasFloats || item.kind == 'F';
-    offset = end;
-  }
-  const uint64_t size = alignUp(offset, alignment);
-  if (plan.stepCount == 0 || size >= kCountCeiling - 1 || plan.streamBytes > INT32_MAX) return LayoutPlan{};
-  plan.alignment = alignment;
-  plan.end = static_cast<uint32_t>(offset);
-  plan.size = static_cast<uint32_t>(size);
-  plan.planned = true;
-  return plan;
-}
 
 }  // namespace tavio
 

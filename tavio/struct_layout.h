@@ -2,6 +2,7 @@
 // the memory alignment rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tavio {
@@ -15,9 +16,21 @@ struct LayoutItem {
 
 constexpr uint64_t kCountCeiling = 0x100000000ull;
 
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Reads the item at *cursor and moves past it. kind is 0 at the end of the text (digits
 // with nothing after them included).
-LayoutItem nextItem(const char *&cursor);
+constexpr LayoutItem nextItem(const char *&cursor) {
+  uint64_t count = 0;
+  bool hasCount = false;
+  while (*cursor >= '0' && *cursor <= '9') {
+    count = std::min(count * 10 + static_cast<uint64_t>(*cursor - '0'), kCountCeiling);
+    hasCount = true;
+    ++cursor;
+  }
+  if (*cursor == 0) return {0, 0};
+  return {hasCount ? count : 1, upper(*cursor++)};
+}
 
 // Stream and memory bytes of one unit of C, S, L, F, D; 0 for every other character.
 constexpr uint32_t unitSize(char kind) {
@@ -72,8 +85,38 @@ struct LayoutPlan {
 };
 
 // The plan of `layout`; `planned` is false for layouts with anything but plain fields, a
-// count of 0, more than kMaxPlanSteps items or a structure of 4 GiB or more.
-LayoutPlan planLayout(const char *layout);
+// count of 0, more than kMaxPlanSteps items or a structure of 4 GiB or more. A literal's plan
+// can be made at compile time.
+constexpr LayoutPlan planLayout(const char *layout) {
+  LayoutPlan plan;
+  if (layout == nullptr) return plan;
+  uint64_t offset = 0;
+  uint32_t alignment = 1;
+  for (const char *p = layout; *p != 0;) {
+    const LayoutItem item = nextItem(p);
+    if (item.kind == 0) break;  // digits at the end of the text
+    const uint32_t unit = unitSize(item.kind);
+    if (unit == 0 || item.count == 0 || plan.stepCount == kMaxPlanSteps) return LayoutPlan{};
+    // S skips an odd byte and keeps it; the wider units clear their gap.
+    const uint64_t start = item.kind == 'S' ? offset + (offset & 1) : alignUp(offset, unit);
+    const uint64_t end = start + item.count * unit;
+    if (end >= kCountCeiling) return LayoutPlan{};
+    plan.steps[plan.stepCount++] = {item.kind, static_cast<uint32_t>(item.count),
+                                    static_cast<uint32_t>(item.kind == 'S' ? start : offset),
+                                    static_cast<uint32_t>(start), static_cast<uint32_t>(plan.streamBytes)};
+    alignment = std::max(alignment, unit);
+    plan.streamBytes += item.count * unit;
+    plan.hasFloats = plan.hasFloats || item.kind == 'F';
+    offset = end;
+  }
+  const uint64_t size = alignUp(offset, alignment);
+  if (plan.stepCount == 0 || size >= kCountCeiling - 1 || plan.streamBytes > INT32_MAX) return LayoutPlan{};
+  plan.alignment = alignment;
+  plan.end = static_cast<uint32_t>(offset);
+  plan.size = static_cast<uint32_t>(size);
+  plan.planned = true;
+  return plan;
+}
 
 // Reads `count` structures by a plan made with `planned` true: tavReadStruct's result and
 // effects for the layout it was made from, as long as count × size stays below 4 GiB (the
