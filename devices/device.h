@@ -4,14 +4,12 @@
 // attributes in force from state(). Every operation does nothing by default.
 //
 // A device sees the operations from openWorkstation to closeWorkstation; one that asks for
-// every call (wantsEveryCall) also sees those after closeWorkstation up to closeDriver, and
-// gets the text of the calls made before it was opened.
+// every call (wantsEveryCall) also sees those after closeWorkstation up to closeDriver.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
+#include "devices/operation_members.h"
 #include "devices/picture_state.h"
 #include "im_gem2/driver_abi.h"
 
@@ -23,7 +21,6 @@ struct OpenRequest {
   int32_t zero;
   uint64_t hostValue;
   void *statusBlock;
-  std::string heldCalls;  // trace lines of the calls received before the open
 };
 
 class Device {
@@ -35,84 +32,22 @@ class Device {
 
   virtual bool wantsEveryCall() const { return false; }
 
-  // Workstation: open returns 0 or a driver error number (the device is then discarded);
-  // closeWorkstation returns 0 or a driver error number; closeDriver finishes the device.
+  // The workstation and the errors, which the driver context handles: open returns 0 or a
+  // driver error number (the device is then discarded); closeWorkstation returns 0 or a driver
+  // error number; closeDriver finishes the device. The driver keeps the error state; a device
+  // only sees the calls.
   virtual int16_t openWorkstation(const OpenRequest &) { return 0; }
   virtual void activateWorkstation(const char *) {}
   virtual void deactivateWorkstation() {}
   virtual int16_t closeWorkstation() { return 0; }
   virtual void closeDriver() {}
-
-  // Picture
-  virtual void beginPicture(const char *) {}
-  virtual void beginPictureBody() {}
-  virtual void endPicture() {}
-  virtual void hostTexts(const char *, const char *, const char *) {}
-
-  // Precisions and picture-wide settings
-  virtual void vdcType(int32_t) {}
-  virtual void integerPrecision(int32_t) {}
-  virtual void indexPrecision(int32_t) {}
-  virtual void colorPrecision(int32_t) {}
-  virtual void colorIndexPrecision(int32_t) {}
-  virtual void textPrecision(int32_t) {}
-  virtual void extraAttribute1(int32_t) {}
-  virtual void extraAttribute2(int32_t) {}
-  virtual void fontList(int32_t, const char *const *) {}
-  virtual void scalingMode(int32_t, double) {}
-  virtual void vdcExtent(const DrvPoint *) {}
-  virtual void deviceViewport(const DrvPoint *) {}
-  virtual void backgroundColor(const drvrgb *) {}
-  virtual void colorTable(int32_t, int32_t, const drvrgb *) {}
-
-  // Attributes
-  virtual void auxiliaryColor(const DrvColorRecord *) {}
-  virtual void transparency(int32_t) {}
-  virtual void lineType(int32_t) {}
-  virtual void lineWidth(const DrvWidthRecord *) {}
-  virtual void lineColor(const DrvColorRecord *) {}
-  virtual void markerType(int32_t) {}
-  virtual void markerSize(const DrvSizeRecord *) {}
-  virtual void markerColor(const DrvColorRecord *) {}
-  virtual void interiorStyle(int32_t) {}
-  virtual void fillColor(const DrvColorRecord *) {}
-  virtual void hatchIndex(int32_t) {}
-  virtual void patternIndex(int32_t) {}
-  virtual void edgeType(int32_t) {}
-  virtual void edgeWidth(const DrvWidthRecord *) {}
-  virtual void edgeColor(const DrvColorRecord *) {}
-  virtual void edgeVisibility(int32_t) {}
-  virtual void patternTable(int32_t, int32_t, int32_t, int32_t, const uint8_t *) {}
-  virtual void lineEndStyle(int32_t, int32_t, uint64_t, uint64_t) {}
-
-  // Primitives
-  virtual void polyline(int32_t, const DrvPoint *) {}
-  virtual void polymarker(int32_t, const DrvPoint *) {}
-  virtual void polygon(int32_t, const DrvPoint *) {}
-  virtual void rectangle(const DrvPoint *) {}
-  virtual void circle(const DrvPoint *, uint32_t) {}
-  virtual void circularArcCentre(const DrvPoint *, const DrvPoint *, uint32_t) {}
-  virtual void circularArcCentreClose(const DrvPoint *, const DrvPoint *, uint32_t, int32_t) {}
-  virtual void ellipse(const DrvPoint *, const DrvPoint *) {}
-  virtual void ellipticalArc(const DrvPoint *, const DrvPoint *, const DrvPoint *) {}
-  virtual void ellipticalArcClose(const DrvPoint *, const DrvPoint *, const DrvPoint *, int32_t) {}
-  virtual void roundedRectangle(const DrvPoint *, const DrvPoint *) {}
-
-  // Text
-  virtual void text(const DrvPoint *, int32_t, const char *) {}
-  virtual void restrictedText(const DrvPoint *, const DrvPoint *, int32_t, const char *) {}
-  virtual void textFontIndex(int32_t) {}
-  virtual void textColor(const DrvColorRecord *) {}
-  virtual void characterHeight(int32_t) {}
-  virtual void characterOrientation(const DrvPoint *) {}
-  virtual void textAlignment(const DrvAlignment *, const uint64_t *) {}
-  virtual void underline(int32_t, const DrvColorRecord *) {}
-  virtual void shadow(int32_t, const DrvColorRecord *, const DrvPoint *) {}
-  virtual void outline(int32_t, int32_t, const DrvColorRecord *) {}
-
-  // Errors (the driver keeps the error state; a device sees the calls)
   virtual void inquireError(int32_t) {}
   virtual void resetError() {}
+
+  // Every picture operation of the driver's list, doing nothing unless a device draws it.
+  IMG_BEGIN_MEMBERS_THAT_DO_NOTHING
+  DRV_PICTURE_OPERATIONS(IMG_VIRTUAL_NOTHING)
+  IMG_END_MEMBERS_THAT_DO_NOTHING
 
   // A failure the device met since the last call: a driver error number, or 0. The driver
   // makes it the pending error that inquireError reports.
@@ -132,9 +67,5 @@ class Device {
   const PictureState &state_;
   int16_t failure_ = 0;
 };
-
-// Makes the device of a name (ASCII case ignored, settings after it not looked at), or null
-// when there is none of that name.
-std::unique_ptr<Device> makeDevice(const char *name, const PictureState &state);
 
 }  // namespace img::devices

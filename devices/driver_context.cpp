@@ -1,5 +1,7 @@
 #include "devices/driver_context.h"
 
+#include "devices/device_registry.h"
+
 namespace img::devices {
 
 DriverContext::DriverContext() {
@@ -25,13 +27,13 @@ int16_t DriverContext::openWorkstation(const char *device, const char *parameter
   if (closed_) return DRV_STATUS_UNKNOWN_DEVICE;
   if (workstationOpen_) return DRV_STATUS_ALREADY_OPEN;
   device_.reset();  // a device whose workstation was closed makes room for the new one
-  std::unique_ptr<Device> opened = makeDevice(device, state_);
+  std::unique_ptr<Device> opened = makeDevice(device, state_, holding_);
   if (!opened) return DRV_STATUS_UNKNOWN_DEVICE;
-  OpenRequest request{device, parameter, zero, hostValue, statusBlock, holding_.takeHeld()};
-  if (const int16_t status = opened->openWorkstation(request); status != 0) {
-    holding_.restoreHeld(std::move(request.heldCalls));  // for a later open
-    return status;
-  }
+  const OpenRequest request{device, parameter, zero, hostValue, statusBlock};
+  // A refused open leaves the held calls for a later one; an open device has written them,
+  // or has no use for them.
+  if (const int16_t status = opened->openWorkstation(request); status != 0) return status;
+  holding_.takeHeld();
   collectFailure(*opened);
   device_ = std::move(opened);
   workstationOpen_ = true;

@@ -1,5 +1,5 @@
-// One driver context per C_OpenCGI: the picture state, the device chosen by openWorkstation,
-// the calls held before it, and the pending error.
+// One driver context per C_OpenCGI: the picture state and its rules, the device chosen by
+// openWorkstation, the trace of the calls made before it, and the pending error.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ class DriverContext {
   DriverContext &operator=(const DriverContext &) = delete;
 
   ContextBlock *block() { return &block_; }
-  PictureState &state() { return state_; }
+  const PictureState &state() const { return state_; }
+  PictureRules &rules() { return rules_; }
 
   // The device that gets the current call: the open device (or one that sees every call),
   // the holding trace before any device exists, or null when the call goes nowhere.
@@ -52,6 +53,7 @@ class DriverContext {
  private:
   ContextBlock block_{};
   PictureState state_;
+  PictureRules rules_{state_};
   TraceDevice holding_{state_};  // formats the calls made before a device is open
   std::unique_ptr<Device> device_;
   bool workstationOpen_ = false;

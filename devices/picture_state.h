@@ -1,6 +1,7 @@
-// The picture state every device needs: what the operations received so far put in force.
-// The operation table keeps it up to date before a device sees an operation, so a device
-// reads attributes, colours, fonts and the coordinate space from here.
+// The picture state every device needs: what the operations received so far put in force,
+// and the rules by which they do. The operation table applies the rule of each operation
+// before a device sees it, so a device reads attributes, colours, fonts and the coordinate
+// space from here.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/operation_members.h"
 #include "im_gem2/driver_abi.h"
 
 namespace img::devices {
@@ -124,6 +126,68 @@ struct PictureState {
   std::map<int32_t, Pattern> patterns;
   LineEnd startEnd, finishEnd;  // lineEndStyle's `which`: 1 the start, 2 the end, 3 both
   std::string hostTexts[3];
+};
+
+// Every picture operation, changing nothing: the rule of an operation that sets nothing.
+struct NoPictureRules {
+  IMG_BEGIN_MEMBERS_THAT_DO_NOTHING
+  DRV_PICTURE_OPERATIONS(IMG_NOTHING)
+  IMG_END_MEMBERS_THAT_DO_NOTHING
+};
+
+// What the picture operations put in force: one rule per operation that sets something,
+// named after it and taking its arguments after the context (it hides the rule that changes
+// nothing). The operation table applies a rule only to a complete call: no pointer the rule
+// reads is null.
+class PictureRules : public NoPictureRules {
+ public:
+  // Pattern indices from 0 up to this bound are kept: it bounds what a context holds.
+  static constexpr int32_t kMaxPatternIndex = 4096;
+
+  explicit PictureRules(PictureState &state) : s_(state) {}
+
+  void beginPicture(const char *name);
+  void hostTexts(const char *text1, const char *text2, const char *text3);
+
+  void textPrecision(int32_t value);
+  void fontList(int32_t count, const char *const *names);
+  void scalingMode(int32_t mode, double factor);
+  void vdcExtent(const DrvPoint rect[2]);
+  void deviceViewport(const DrvPoint rect[2]);
+  void backgroundColor(const drvrgb *color);
+  void colorTable(int32_t first, int32_t count, const drvrgb *colors);
+
+  void auxiliaryColor(const DrvColorRecord *color);
+  void transparency(int32_t flag);
+  void lineType(int32_t type);
+  void lineWidth(const DrvWidthRecord *width);
+  void lineColor(const DrvColorRecord *color);
+  void markerType(int32_t type);
+  void markerSize(const DrvSizeRecord *size);
+  void markerColor(const DrvColorRecord *color);
+  void interiorStyle(int32_t style);
+  void fillColor(const DrvColorRecord *color);
+  void hatchIndex(int32_t hatch);
+  void patternIndex(int32_t pattern);
+  void edgeType(int32_t type);
+  void edgeWidth(const DrvWidthRecord *width);
+  void edgeColor(const DrvColorRecord *color);
+  void edgeVisibility(int32_t flag);
+  void patternTable(int32_t index, int32_t columns, int32_t rows, int32_t zero,
+                    const uint8_t *rowBytes);
+  void lineEndStyle(int32_t which, int32_t kind, uint64_t first, uint64_t second);
+
+  void textFontIndex(int32_t font);
+  void textColor(const DrvColorRecord *color);
+  void characterHeight(int32_t height);
+  void characterOrientation(const DrvPoint vectors[2]);
+  void textAlignment(const DrvAlignment *alignment, const uint64_t zeros[2]);
+  void underline(int32_t on, const DrvColorRecord *color);
+  void shadow(int32_t on, const DrvColorRecord *color, const DrvPoint *offset);
+  void outline(int32_t on, int32_t zero, const DrvColorRecord *color);
+
+ private:
+  PictureState &s_;
 };
 
 }  // namespace img::devices

@@ -2,6 +2,16 @@
 
 namespace img::devices {
 
+namespace {
+
+// A line that starts with the name of the operation in `Slot`.
+template <int Slot>
+TraceLine lineFor() {
+  return TraceLine(DrvOperation<Slot>::name);
+}
+
+}  // namespace
+
 std::string TraceDevice::takeHeld() {
   std::string held;
   held.swap(held_);
@@ -30,9 +40,9 @@ TraceLine &TraceDevice::pair(TraceLine &line, const DrvPoint *points) {
 
 int16_t TraceDevice::openWorkstation(const OpenRequest &request) {
   if (!output_.open(request.openParameter)) return DRV_STATUS_OUTPUT_NOT_CREATED;
-  output_.write(request.heldCalls);
+  if (earlierCalls_ != nullptr) output_.write(earlierCalls_->takeHeld());
   output_.write(takeHeld());
-  emit(TraceLine("openWorkstation")
+  emit(lineFor<DRV_OPEN_WORKSTATION>()
            .quoted(request.device)
            .quoted(request.openParameter)
            .number(request.zero)
@@ -42,44 +52,44 @@ int16_t TraceDevice::openWorkstation(const OpenRequest &request) {
 }
 
 void TraceDevice::activateWorkstation(const char *device) {
-  emit(TraceLine("activateWorkstation").quoted(device));
+  emit(lineFor<DRV_ACTIVATE_WORKSTATION>().quoted(device));
 }
-void TraceDevice::deactivateWorkstation() { emit(TraceLine("deactivateWorkstation")); }
+void TraceDevice::deactivateWorkstation() { emit(lineFor<DRV_DEACTIVATE_WORKSTATION>()); }
 
 int16_t TraceDevice::closeWorkstation() {
-  emit(TraceLine("closeWorkstation"));
+  emit(lineFor<DRV_CLOSE_WORKSTATION>());
   return output_.flush() ? 0 : DRV_STATUS_OUTPUT_FAILED;
 }
 
 void TraceDevice::closeDriver() {
-  emit(TraceLine("closeDriver"));
+  emit(lineFor<DRV_CLOSE_DRIVER>());
   output_.close();
 }
 
 // ---- Picture ----------------------------------------------------------------------------
 
-void TraceDevice::beginPicture(const char *name) { emit(TraceLine("beginPicture").quoted(name)); }
-void TraceDevice::beginPictureBody() { emit(TraceLine("beginPictureBody")); }
-void TraceDevice::endPicture() { emit(TraceLine("endPicture")); }
+void TraceDevice::beginPicture(const char *name) { emit(lineFor<DRV_BEGIN_PICTURE>().quoted(name)); }
+void TraceDevice::beginPictureBody() { emit(lineFor<DRV_BEGIN_PICTURE_BODY>()); }
+void TraceDevice::endPicture() { emit(lineFor<DRV_END_PICTURE>()); }
 void TraceDevice::hostTexts(const char *text1, const char *text2, const char *text3) {
-  emit(TraceLine("hostTexts").quoted(text1).quoted(text2).quoted(text3));
+  emit(lineFor<DRV_HOST_TEXTS>().quoted(text1).quoted(text2).quoted(text3));
 }
 
 // ---- Precisions and picture-wide settings -------------------------------------------------
 
-void TraceDevice::vdcType(int32_t v) { emit(TraceLine("vdcType").number(v)); }
-void TraceDevice::integerPrecision(int32_t v) { emit(TraceLine("integerPrecision").number(v)); }
-void TraceDevice::indexPrecision(int32_t v) { emit(TraceLine("indexPrecision").number(v)); }
-void TraceDevice::colorPrecision(int32_t v) { emit(TraceLine("colorPrecision").number(v)); }
+void TraceDevice::vdcType(int32_t v) { emit(lineFor<DRV_VDC_TYPE>().number(v)); }
+void TraceDevice::integerPrecision(int32_t v) { emit(lineFor<DRV_INTEGER_PRECISION>().number(v)); }
+void TraceDevice::indexPrecision(int32_t v) { emit(lineFor<DRV_INDEX_PRECISION>().number(v)); }
+void TraceDevice::colorPrecision(int32_t v) { emit(lineFor<DRV_COLOR_PRECISION>().number(v)); }
 void TraceDevice::colorIndexPrecision(int32_t v) {
-  emit(TraceLine("colorIndexPrecision").number(v));
+  emit(lineFor<DRV_COLOR_INDEX_PRECISION>().number(v));
 }
-void TraceDevice::textPrecision(int32_t v) { emit(TraceLine("textPrecision").number(v)); }
-void TraceDevice::extraAttribute1(int32_t v) { emit(TraceLine("extraAttribute1").number(v)); }
-void TraceDevice::extraAttribute2(int32_t v) { emit(TraceLine("extraAttribute2").number(v)); }
+void TraceDevice::textPrecision(int32_t v) { emit(lineFor<DRV_TEXT_PRECISION>().number(v)); }
+void TraceDevice::extraAttribute1(int32_t v) { emit(lineFor<DRV_EXTRA_ATTRIBUTE_1>().number(v)); }
+void TraceDevice::extraAttribute2(int32_t v) { emit(lineFor<DRV_EXTRA_ATTRIBUTE_2>().number(v)); }
 
 void TraceDevice::fontList(int32_t count, const char *const *names) {
-  TraceLine line("fontList");
+  TraceLine line = lineFor<DRV_FONT_LIST>();
   line.number(count);
   if (names != nullptr)
     for (int32_t i = 0; i < count; ++i) line.quoted(names[i]);
@@ -87,22 +97,22 @@ void TraceDevice::fontList(int32_t count, const char *const *names) {
 }
 
 void TraceDevice::scalingMode(int32_t mode, double factor) {
-  emit(TraceLine("scalingMode").number(mode).real(factor));
+  emit(lineFor<DRV_SCALING_MODE>().number(mode).real(factor));
 }
 void TraceDevice::vdcExtent(const DrvPoint *rect) {
-  TraceLine line("vdcExtent");
+  TraceLine line = lineFor<DRV_VDC_EXTENT>();
   emit(pair(line, rect));
 }
 void TraceDevice::deviceViewport(const DrvPoint *rect) {
-  TraceLine line("deviceViewport");
+  TraceLine line = lineFor<DRV_DEVICE_VIEWPORT>();
   emit(pair(line, rect));
 }
 void TraceDevice::backgroundColor(const drvrgb *color) {
-  emit(TraceLine("backgroundColor").rgb(color));
+  emit(lineFor<DRV_BACKGROUND_COLOR>().rgb(color));
 }
 
 void TraceDevice::colorTable(int32_t first, int32_t count, const drvrgb *colors) {
-  TraceLine line("colorTable");
+  TraceLine line = lineFor<DRV_COLOR_TABLE>();
   line.number(first).number(count);
   if (colors != nullptr)
     for (int32_t i = 0; i < count; ++i) line.rgb(&colors[i]);
@@ -112,35 +122,35 @@ void TraceDevice::colorTable(int32_t first, int32_t count, const drvrgb *colors)
 // ---- Attributes -------------------------------------------------------------------------
 
 void TraceDevice::auxiliaryColor(const DrvColorRecord *c) {
-  emit(TraceLine("auxiliaryColor").value(c));
+  emit(lineFor<DRV_AUXILIARY_COLOR>().value(c));
 }
-void TraceDevice::transparency(int32_t flag) { emit(TraceLine("transparency").number(flag)); }
-void TraceDevice::lineType(int32_t type) { emit(TraceLine("lineType").short16(type)); }
-void TraceDevice::lineWidth(const DrvWidthRecord *w) { emit(TraceLine("lineWidth").value(w)); }
-void TraceDevice::lineColor(const DrvColorRecord *c) { emit(TraceLine("lineColor").value(c)); }
-void TraceDevice::markerType(int32_t type) { emit(TraceLine("markerType").short16(type)); }
-void TraceDevice::markerSize(const DrvSizeRecord *s) { emit(TraceLine("markerSize").value(s)); }
+void TraceDevice::transparency(int32_t flag) { emit(lineFor<DRV_TRANSPARENCY>().number(flag)); }
+void TraceDevice::lineType(int32_t type) { emit(lineFor<DRV_LINE_TYPE>().short16(type)); }
+void TraceDevice::lineWidth(const DrvWidthRecord *w) { emit(lineFor<DRV_LINE_WIDTH>().value(w)); }
+void TraceDevice::lineColor(const DrvColorRecord *c) { emit(lineFor<DRV_LINE_COLOR>().value(c)); }
+void TraceDevice::markerType(int32_t type) { emit(lineFor<DRV_MARKER_TYPE>().short16(type)); }
+void TraceDevice::markerSize(const DrvSizeRecord *s) { emit(lineFor<DRV_MARKER_SIZE>().value(s)); }
 void TraceDevice::markerColor(const DrvColorRecord *c) {
-  emit(TraceLine("markerColor").value(c));
+  emit(lineFor<DRV_MARKER_COLOR>().value(c));
 }
 void TraceDevice::interiorStyle(int32_t style) {
-  emit(TraceLine("interiorStyle").number(style));
+  emit(lineFor<DRV_INTERIOR_STYLE>().number(style));
 }
-void TraceDevice::fillColor(const DrvColorRecord *c) { emit(TraceLine("fillColor").value(c)); }
-void TraceDevice::hatchIndex(int32_t hatch) { emit(TraceLine("hatchIndex").short16(hatch)); }
+void TraceDevice::fillColor(const DrvColorRecord *c) { emit(lineFor<DRV_FILL_COLOR>().value(c)); }
+void TraceDevice::hatchIndex(int32_t hatch) { emit(lineFor<DRV_HATCH_INDEX>().short16(hatch)); }
 void TraceDevice::patternIndex(int32_t pattern) {
-  emit(TraceLine("patternIndex").number(pattern));
+  emit(lineFor<DRV_PATTERN_INDEX>().number(pattern));
 }
-void TraceDevice::edgeType(int32_t type) { emit(TraceLine("edgeType").short16(type)); }
-void TraceDevice::edgeWidth(const DrvWidthRecord *w) { emit(TraceLine("edgeWidth").value(w)); }
-void TraceDevice::edgeColor(const DrvColorRecord *c) { emit(TraceLine("edgeColor").value(c)); }
+void TraceDevice::edgeType(int32_t type) { emit(lineFor<DRV_EDGE_TYPE>().short16(type)); }
+void TraceDevice::edgeWidth(const DrvWidthRecord *w) { emit(lineFor<DRV_EDGE_WIDTH>().value(w)); }
+void TraceDevice::edgeColor(const DrvColorRecord *c) { emit(lineFor<DRV_EDGE_COLOR>().value(c)); }
 void TraceDevice::edgeVisibility(int32_t flag) {
-  emit(TraceLine("edgeVisibility").number(flag));
+  emit(lineFor<DRV_EDGE_VISIBILITY>().number(flag));
 }
 
 void TraceDevice::patternTable(int32_t index, int32_t columns, int32_t rows, int32_t zero,
                                const uint8_t *rowBytes) {
-  TraceLine line("patternTable");
+  TraceLine line = lineFor<DRV_PATTERN_TABLE>();
   line.number(index).number(columns).number(rows).number(zero);
   if (rowBytes != nullptr)
     for (int32_t i = 0; i < Pattern::byteCount(columns, rows); ++i) line.hexByte(rowBytes[i]);
@@ -148,83 +158,83 @@ void TraceDevice::patternTable(int32_t index, int32_t columns, int32_t rows, int
 }
 
 void TraceDevice::lineEndStyle(int32_t which, int32_t kind, uint64_t first, uint64_t second) {
-  emit(TraceLine("lineEndStyle").number(which).number(kind).realBits(first).realBits(second));
+  emit(lineFor<DRV_LINE_END_STYLE>().number(which).number(kind).realBits(first).realBits(second));
 }
 
 // ---- Primitives -------------------------------------------------------------------------
 
 void TraceDevice::polyline(int32_t count, const DrvPoint *points) {
-  emit(TraceLine("polyline").points(count, points));
+  emit(lineFor<DRV_POLYLINE>().points(count, points));
 }
 void TraceDevice::polymarker(int32_t count, const DrvPoint *points) {
-  emit(TraceLine("polymarker").points(count, points));
+  emit(lineFor<DRV_POLYMARKER>().points(count, points));
 }
 void TraceDevice::polygon(int32_t count, const DrvPoint *points) {
-  emit(TraceLine("polygon").points(count, points));
+  emit(lineFor<DRV_POLYGON>().points(count, points));
 }
 void TraceDevice::rectangle(const DrvPoint *corners) {
-  TraceLine line("rectangle");
+  TraceLine line = lineFor<DRV_RECTANGLE>();
   emit(pair(line, corners));
 }
 void TraceDevice::circle(const DrvPoint *centre, uint32_t radius) {
-  emit(TraceLine("circle").point(centre).unsignedNumber(radius));
+  emit(lineFor<DRV_CIRCLE>().point(centre).unsignedNumber(radius));
 }
 void TraceDevice::circularArcCentre(const DrvPoint *centre, const DrvPoint *vectors,
                                     uint32_t radius) {
-  TraceLine line("circularArcCentre");
+  TraceLine line = lineFor<DRV_CIRCULAR_ARC_CENTRE>();
   line.point(centre);
   emit(pair(line, vectors).unsignedNumber(radius));
 }
 void TraceDevice::circularArcCentreClose(const DrvPoint *centre, const DrvPoint *vectors,
                                          uint32_t radius, int32_t closeType) {
-  TraceLine line("circularArcCentreClose");
+  TraceLine line = lineFor<DRV_CIRCULAR_ARC_CENTRE_CLOSE>();
   line.point(centre);
   emit(pair(line, vectors).unsignedNumber(radius).number(closeType));
 }
 void TraceDevice::ellipse(const DrvPoint *centre, const DrvPoint *endpoints) {
-  TraceLine line("ellipse");
+  TraceLine line = lineFor<DRV_ELLIPSE>();
   line.point(centre);
   emit(pair(line, endpoints));
 }
 void TraceDevice::ellipticalArc(const DrvPoint *centre, const DrvPoint *endpoints,
                                 const DrvPoint *vectors) {
-  TraceLine line("ellipticalArc");
+  TraceLine line = lineFor<DRV_ELLIPTICAL_ARC>();
   line.point(centre);
   pair(line, endpoints);
   emit(pair(line, vectors));
 }
 void TraceDevice::ellipticalArcClose(const DrvPoint *centre, const DrvPoint *endpoints,
                                      const DrvPoint *vectors, int32_t closeType) {
-  TraceLine line("ellipticalArcClose");
+  TraceLine line = lineFor<DRV_ELLIPTICAL_ARC_CLOSE>();
   line.point(centre);
   pair(line, endpoints);
   emit(pair(line, vectors).number(closeType));
 }
 void TraceDevice::roundedRectangle(const DrvPoint *corners, const DrvPoint *radii) {
-  TraceLine line("roundedRectangle");
+  TraceLine line = lineFor<DRV_ROUNDED_RECTANGLE>();
   emit(pair(line, corners).point(radii));
 }
 
 // ---- Text -------------------------------------------------------------------------------
 
 void TraceDevice::text(const DrvPoint *position, int32_t finalFlag, const char *chars) {
-  emit(TraceLine("text").point(position).number(finalFlag).quoted(chars));
+  emit(lineFor<DRV_TEXT>().point(position).number(finalFlag).quoted(chars));
 }
 void TraceDevice::restrictedText(const DrvPoint *extent, const DrvPoint *position,
                                  int32_t finalFlag, const char *chars) {
-  emit(TraceLine("restrictedText").point(extent).point(position).number(finalFlag).quoted(chars));
+  emit(lineFor<DRV_RESTRICTED_TEXT>().point(extent).point(position).number(finalFlag).quoted(chars));
 }
-void TraceDevice::textFontIndex(int32_t font) { emit(TraceLine("textFontIndex").number(font)); }
-void TraceDevice::textColor(const DrvColorRecord *c) { emit(TraceLine("textColor").value(c)); }
+void TraceDevice::textFontIndex(int32_t font) { emit(lineFor<DRV_TEXT_FONT_INDEX>().number(font)); }
+void TraceDevice::textColor(const DrvColorRecord *c) { emit(lineFor<DRV_TEXT_COLOR>().value(c)); }
 void TraceDevice::characterHeight(int32_t height) {
-  emit(TraceLine("characterHeight").short16(height));
+  emit(lineFor<DRV_CHARACTER_HEIGHT>().short16(height));
 }
 void TraceDevice::characterOrientation(const DrvPoint *vectors) {
-  TraceLine line("characterOrientation");
+  TraceLine line = lineFor<DRV_CHARACTER_ORIENTATION>();
   emit(pair(line, vectors));
 }
 void TraceDevice::textAlignment(const DrvAlignment *alignment, const uint64_t *zeros) {
-  TraceLine line("textAlignment");
+  TraceLine line = lineFor<DRV_TEXT_ALIGNMENT>();
   if (alignment == nullptr)
     line.point(nullptr);
   else
@@ -236,18 +246,18 @@ void TraceDevice::textAlignment(const DrvAlignment *alignment, const uint64_t *z
   emit(line);
 }
 void TraceDevice::underline(int32_t on, const DrvColorRecord *c) {
-  emit(TraceLine("underline").number(on).value(c));
+  emit(lineFor<DRV_UNDERLINE>().number(on).value(c));
 }
 void TraceDevice::shadow(int32_t on, const DrvColorRecord *c, const DrvPoint *offset) {
-  emit(TraceLine("shadow").number(on).value(c).point(offset));
+  emit(lineFor<DRV_SHADOW>().number(on).value(c).point(offset));
 }
 void TraceDevice::outline(int32_t on, int32_t zero, const DrvColorRecord *c) {
-  emit(TraceLine("outline").number(on).number(zero).value(c));
+  emit(lineFor<DRV_OUTLINE>().number(on).number(zero).value(c));
 }
 
 // ---- Errors -----------------------------------------------------------------------------
 
-void TraceDevice::inquireError(int32_t one) { emit(TraceLine("inquireError").number(one)); }
-void TraceDevice::resetError() { emit(TraceLine("resetError")); }
+void TraceDevice::inquireError(int32_t one) { emit(lineFor<DRV_INQUIRE_ERROR>().number(one)); }
+void TraceDevice::resetError() { emit(lineFor<DRV_RESET_ERROR>()); }
 
 }  // namespace img::devices

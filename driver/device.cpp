@@ -1,7 +1,7 @@
 // Opening and closing the driver's device, and the picture's begin and end.
 #include <cstdint>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "driver/status_protocol.h"
 #include "im_gem2/driver.h"
 

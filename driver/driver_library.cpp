@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "im_gem2/driver.h"
 #include "im_gem2/sharedlib.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "driver/status_protocol.h"
 #include "im_gem2/driver.h"
 

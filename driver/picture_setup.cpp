@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "driver/status_protocol.h"
 #include "im_gem2/driver.h"
 #include "im_gem2/tavio.h"

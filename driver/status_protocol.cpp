@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "im_gem2/driver.h"
 
 namespace {

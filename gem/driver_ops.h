@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "im_gem2/driver_abi.h"
 #include "im_gem2/gem.h"
 

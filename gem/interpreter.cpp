@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "driver/default_colors.h"
 #include "gem/driver_ops.h"
 #include "gem/fonts.h"
 #include "gem/run.h"
@@ -21,7 +20,8 @@ namespace img::gem {
 namespace {
 
 constexpr uint8_t kEndRecord = 0xFF;
-constexpr uint32_t kDefaultColors = img::driver::kDefaultColorCount;
+constexpr uint32_t kDefaultColors = DRV_DEFAULT_COLOR_COUNT;
+constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 
 // The record head after the opcode byte, read by the plan of its layout, made at compile time.
 constexpr tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout("C3S");
@@ -48,7 +48,7 @@ void sendColorTable(GemState *state) {
   FilterInstance *instance = state->instance;
   const uint32_t profileColors = instance->paletteSize < 256 ? instance->paletteSize : 256;
   std::memcpy(state->palette, instance->profilePalette, profileColors * 3);
-  std::memcpy(state->palette, img::driver::DefColTab, sizeof img::driver::DefColTab);
+  std::memcpy(state->palette, DefColTab, sizeof DefColTab);
   state->colorCount = static_cast<int16_t>(profileColors > kDefaultColors ? profileColors : kDefaultColors);
   SetColorTable(instance, 0, state->colorCount, &state->palette[0][0]);
 }

@@ -253,28 +253,24 @@ OP(activate)(void *c, const char *device) {
 #undef NOTE
 #undef OP
 
-template <typename F>
-void *slot(F function) {
-  return reinterpret_cast<void *>(function);
-}
-
 void *table[DRV_TABLE_SIZE];
 
-// Puts the maker's function for each slot into the table.
+// Puts the maker's checker for each slot into the table; a checker of another type than its
+// slot's does not compile.
 template <int... Slots, typename Maker>
 void fill(Maker maker) {
-  ((table[Slots] = maker.template operator()<Slots>()), ...);
+  (drvSetOperation<Slots>(table, maker.template operator()<Slots>()), ...);
 }
-#define AT(S, operation) table[S] = slot(operation<S>)
+#define AT(S, operation) drvSetOperation<S>(table, operation<S>)
 
 void fillTable() {
   AT(DRV_BEGIN_PICTURE, beginPicture);
   fill<DRV_BEGIN_PICTURE_BODY, DRV_END_PICTURE, DRV_RESET_ERROR, DRV_DEACTIVATE_WORKSTATION, DRV_CLOSE_WORKSTATION,
-       DRV_CLOSE_DRIVER>([]<int S>() { return slot(noArguments<S>); });
+       DRV_CLOSE_DRIVER>([]<int S>() { return noArguments<S>; });
   fill<DRV_VDC_TYPE, DRV_INTEGER_PRECISION, DRV_INDEX_PRECISION, DRV_COLOR_PRECISION, DRV_COLOR_INDEX_PRECISION,
        DRV_TRANSPARENCY, DRV_LINE_TYPE, DRV_MARKER_TYPE, DRV_EDGE_TYPE, DRV_TEXT_FONT_INDEX, DRV_TEXT_PRECISION,
        DRV_CHARACTER_HEIGHT, DRV_INTERIOR_STYLE, DRV_HATCH_INDEX, DRV_PATTERN_INDEX, DRV_EDGE_VISIBILITY,
-       DRV_EXTRA_ATTRIBUTE_1, DRV_EXTRA_ATTRIBUTE_2>([]<int S>() { return slot(value<S>); });
+       DRV_EXTRA_ATTRIBUTE_1, DRV_EXTRA_ATTRIBUTE_2>([]<int S>() { return value<S>; });
   AT(DRV_FONT_LIST, fontList);
   AT(DRV_SCALING_MODE, scalingMode);
   AT(DRV_VDC_EXTENT, rectangle);
@@ -284,9 +280,9 @@ void fillTable() {
   AT(DRV_COLOR_TABLE, colorTable);
   AT(DRV_HOST_TEXTS, hostTexts);
   fill<DRV_AUXILIARY_COLOR, DRV_LINE_COLOR, DRV_MARKER_COLOR, DRV_TEXT_COLOR, DRV_FILL_COLOR, DRV_EDGE_COLOR>(
-      []<int S>() { return slot(color<S>); });
-  fill<DRV_LINE_WIDTH, DRV_MARKER_SIZE, DRV_EDGE_WIDTH>([]<int S>() { return slot(record<S>); });
-  fill<DRV_POLYLINE, DRV_POLYMARKER, DRV_POLYGON>([]<int S>() { return slot(points<S>); });
+      []<int S>() { return color<S>; });
+  fill<DRV_LINE_WIDTH, DRV_MARKER_SIZE, DRV_EDGE_WIDTH>([]<int S>() { return record<S>; });
+  fill<DRV_POLYLINE, DRV_POLYMARKER, DRV_POLYGON>([]<int S>() { return points<S>; });
   AT(DRV_TEXT, text);
   AT(DRV_RESTRICTED_TEXT, restrictedText);
   AT(DRV_CIRCLE, circle);
@@ -306,6 +302,11 @@ void fillTable() {
   AT(DRV_INQUIRE_ERROR, inquireError);
   AT(DRV_OPEN_WORKSTATION, openWorkstation);
   AT(DRV_ACTIVATE_WORKSTATION, activate);
+  // Every operation of the driver's list is checked: one without a checker stops the run.
+#define REQUIRE_CHECKER(slot, SLOT, Type, name, parameters, arguments) \
+  if (table[DRV_##SLOT] == nullptr) violation(#name, "no checker for this operation");
+  DRV_OPERATIONS(REQUIRE_CHECKER)
+#undef REQUIRE_CHECKER
 }
 #undef AT
 
@@ -327,10 +328,11 @@ void **getTable(void *) {
 
 int16_t unload(void *) { return 1; }  // stays loaded: dlopen and dlclose per input would be slow
 
+// Each entry of the type the loader calls it with.
 FilterEntry entries[] = {
-    {DRV_ENTRY_OPEN_CGI, 1, slot(openCgi)},
-    {DRV_ENTRY_GET_TABLE, 2, slot(getTable)},
-    {DRV_ENTRY_UNLOAD, 3, slot(unload)},
+    {DRV_ENTRY_OPEN_CGI, 1, reinterpret_cast<void *>(static_cast<DrvOpenCgiFn>(openCgi))},
+    {DRV_ENTRY_GET_TABLE, 2, reinterpret_cast<void *>(static_cast<DrvGetTableFn>(getTable))},
+    {DRV_ENTRY_UNLOAD, 3, reinterpret_cast<void *>(static_cast<DrvUnloadFn>(unload))},
 };
 
 }  // namespace

@@ -95,184 +95,220 @@ IMG_DRV_LAYOUT(offsetof(drvError, errorDetail) == 2, "the detail follows the num
 IMG_DRV_LAYOUT(sizeof(DrvAlignment) == 4, "alignment is two 16-bit values");
 #undef IMG_DRV_LAYOUT
 
-/* ---- Slots of the operation table ----------------------------------------------------- */
-
-enum DrvSlot {
-  DRV_BEGIN_PICTURE = 5,
-  DRV_BEGIN_PICTURE_BODY = 6,
-  DRV_END_PICTURE = 7,
-  DRV_VDC_TYPE = 29,
-  DRV_INTEGER_PRECISION = 30,
-  DRV_INDEX_PRECISION = 32,
-  DRV_COLOR_PRECISION = 33,
-  DRV_COLOR_INDEX_PRECISION = 34,
-  DRV_FONT_LIST = 40,
-  DRV_SCALING_MODE = 51,
-  DRV_VDC_EXTENT = 58,
-  DRV_BACKGROUND_COLOR = 59,
-  DRV_AUXILIARY_COLOR = 76,
-  DRV_TRANSPARENCY = 77,
-  DRV_POLYLINE = 96,
-  DRV_POLYMARKER = 98,
-  DRV_TEXT = 100,
-  DRV_RESTRICTED_TEXT = 102,
-  DRV_POLYGON = 105,
-  DRV_RECTANGLE = 109,
-  DRV_CIRCLE = 110,
-  DRV_CIRCULAR_ARC_CENTRE = 114,
-  DRV_CIRCULAR_ARC_CENTRE_CLOSE = 115,
-  DRV_ELLIPSE = 116,
-  DRV_ELLIPTICAL_ARC = 117,
-  DRV_ELLIPTICAL_ARC_CLOSE = 119,
-  DRV_ROUNDED_RECTANGLE = 142,
-  DRV_LINE_TYPE = 148,
-  DRV_LINE_WIDTH = 149,
-  DRV_LINE_COLOR = 150,
-  DRV_MARKER_TYPE = 152,
-  DRV_MARKER_SIZE = 153,
-  DRV_MARKER_COLOR = 154,
-  DRV_TEXT_FONT_INDEX = 156,
-  DRV_TEXT_PRECISION = 157,
-  DRV_TEXT_COLOR = 160,
-  DRV_CHARACTER_HEIGHT = 161,
-  DRV_CHARACTER_ORIENTATION = 162,
-  DRV_TEXT_ALIGNMENT = 165,
-  DRV_INTERIOR_STYLE = 169,
-  DRV_FILL_COLOR = 170,
-  DRV_HATCH_INDEX = 171,
-  DRV_PATTERN_INDEX = 172,
-  DRV_EDGE_TYPE = 174,
-  DRV_EDGE_WIDTH = 175,
-  DRV_EDGE_COLOR = 176,
-  DRV_EDGE_VISIBILITY = 177,
-  DRV_PATTERN_TABLE = 179,
-  DRV_COLOR_TABLE = 181,
-  DRV_UNDERLINE = 226,
-  DRV_SHADOW = 228,
-  DRV_OUTLINE = 232,
-  DRV_EXTRA_ATTRIBUTE_1 = 235,
-  DRV_EXTRA_ATTRIBUTE_2 = 236,
-  DRV_LINE_END_STYLE = 243,
-  DRV_INQUIRE_ERROR = 300,
-  DRV_RESET_ERROR = 301,
-  DRV_OPEN_WORKSTATION = 303,
-  DRV_ACTIVATE_WORKSTATION = 305,
-  DRV_DEACTIVATE_WORKSTATION = 306,
-  DRV_CLOSE_WORKSTATION = 307,
-  DRV_CLOSE_DRIVER = 308,
-  DRV_DEVICE_VIEWPORT = 310,
-  DRV_HOST_TEXTS = 316,
-  DRV_TABLE_SIZE = 320 /* the table has at least this many slots */
-};
-
-/* ---- One function-pointer type per operation ------------------------------------------
+/* ---- The operations ------------------------------------------------------------------
+ * Every operation of the table, listed once. Each row is
+ *   DRV_OPERATION(slot, SLOT, Type, name, (parameters), (arguments))
+ * and gives the slot constant DRV_<SLOT>, the function-pointer type Drv<Type>Fn, the
+ * operation's name (as the trace writes it), its parameters with the context first, and the
+ * names of those parameters in order. Expand a list with a macro of that form to generate
+ * what follows the operations (see the slot constants and types below).
+ *
  * Numbers are int32_t. Values the driver reads as 16-bit (line, marker and edge types, the
  * hatch index, the character height) arrive in the low 16 bits of a 32-bit argument. */
 
-/* Picture */
-typedef int32_t (*DrvBeginPictureFn)(void *context, const char *name);
-typedef int32_t (*DrvBeginPictureBodyFn)(void *context);
-typedef int32_t (*DrvEndPictureFn)(void *context);
+/* What a device draws: the picture, its settings, attributes, primitives and text. */
+#define DRV_PICTURE_OPERATIONS(DRV_OPERATION)                                                  \
+  /* Picture */                                                                                \
+  DRV_OPERATION(5, BEGIN_PICTURE, BeginPicture, beginPicture,                                  \
+                (void *context, const char *name), (context, name))                            \
+  DRV_OPERATION(6, BEGIN_PICTURE_BODY, BeginPictureBody, beginPictureBody, (void *context),    \
+                (context))                                                                     \
+  DRV_OPERATION(7, END_PICTURE, EndPicture, endPicture, (void *context), (context))            \
+  DRV_OPERATION(316, HOST_TEXTS, HostTexts, hostTexts,                                         \
+                (void *context, const char *text1, const char *text2, const char *text3),      \
+                (context, text1, text2, text3))                                                \
+  /* Precisions and picture-wide settings */                                                   \
+  DRV_OPERATION(29, VDC_TYPE, VdcType, vdcType, (void *context, int32_t value),                \
+                (context, value))                                                              \
+  DRV_OPERATION(30, INTEGER_PRECISION, IntegerPrecision, integerPrecision,                     \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(32, INDEX_PRECISION, IndexPrecision, indexPrecision,                           \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(33, COLOR_PRECISION, ColorPrecision, colorPrecision,                           \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(34, COLOR_INDEX_PRECISION, ColorIndexPrecision, colorIndexPrecision,           \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(157, TEXT_PRECISION, TextPrecision, textPrecision,                             \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(235, EXTRA_ATTRIBUTE_1, ExtraAttribute1, extraAttribute1,                      \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(236, EXTRA_ATTRIBUTE_2, ExtraAttribute2, extraAttribute2,                      \
+                (void *context, int32_t value), (context, value))                              \
+  DRV_OPERATION(40, FONT_LIST, FontList, fontList,                                             \
+                (void *context, int32_t count, const char *const *names),                      \
+                (context, count, names))                                                       \
+  /* mode 1: `factor` millimetres per unit; mode 2: no physical scale */                       \
+  DRV_OPERATION(51, SCALING_MODE, ScalingMode, scalingMode,                                    \
+                (void *context, int32_t mode, double factor), (context, mode, factor))         \
+  DRV_OPERATION(58, VDC_EXTENT, VdcExtent, vdcExtent,                                          \
+                (void *context, const DrvPoint rect[2]), (context, rect))                      \
+  DRV_OPERATION(310, DEVICE_VIEWPORT, DeviceViewport, deviceViewport,                          \
+                (void *context, const DrvPoint rect[2]), (context, rect))                      \
+  DRV_OPERATION(59, BACKGROUND_COLOR, BackgroundColor, backgroundColor,                        \
+                (void *context, const drvrgb *color), (context, color))                        \
+  DRV_OPERATION(181, COLOR_TABLE, ColorTable, colorTable,                                      \
+                (void *context, int32_t first, int32_t count, const drvrgb *colors),           \
+                (context, first, count, colors))                                               \
+  /* Attributes */                                                                             \
+  DRV_OPERATION(76, AUXILIARY_COLOR, AuxiliaryColor, auxiliaryColor,                           \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(77, TRANSPARENCY, Transparency, transparency, (void *context, int32_t flag),   \
+                (context, flag))                                                               \
+  DRV_OPERATION(148, LINE_TYPE, LineType, lineType, (void *context, int32_t type),             \
+                (context, type))                                                               \
+  DRV_OPERATION(149, LINE_WIDTH, LineWidth, lineWidth,                                         \
+                (void *context, const DrvWidthRecord *width), (context, width))                \
+  DRV_OPERATION(150, LINE_COLOR, LineColor, lineColor,                                         \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(152, MARKER_TYPE, MarkerType, markerType, (void *context, int32_t type),       \
+                (context, type))                                                               \
+  DRV_OPERATION(153, MARKER_SIZE, MarkerSize, markerSize,                                      \
+                (void *context, const DrvSizeRecord *size), (context, size))                   \
+  DRV_OPERATION(154, MARKER_COLOR, MarkerColor, markerColor,                                   \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(169, INTERIOR_STYLE, InteriorStyle, interiorStyle,                             \
+                (void *context, int32_t style), (context, style))                              \
+  DRV_OPERATION(170, FILL_COLOR, FillColor, fillColor,                                         \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(171, HATCH_INDEX, HatchIndex, hatchIndex, (void *context, int32_t hatch),      \
+                (context, hatch))                                                              \
+  DRV_OPERATION(172, PATTERN_INDEX, PatternIndex, patternIndex,                                \
+                (void *context, int32_t pattern), (context, pattern))                          \
+  DRV_OPERATION(174, EDGE_TYPE, EdgeType, edgeType, (void *context, int32_t type),             \
+                (context, type))                                                               \
+  DRV_OPERATION(175, EDGE_WIDTH, EdgeWidth, edgeWidth,                                         \
+                (void *context, const DrvWidthRecord *width), (context, width))                \
+  DRV_OPERATION(176, EDGE_COLOR, EdgeColor, edgeColor,                                         \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(177, EDGE_VISIBILITY, EdgeVisibility, edgeVisibility,                          \
+                (void *context, int32_t flag), (context, flag))                                \
+  /* `rowBytes`: `rows` rows of (columns + 7) / 8 bytes, top row first */                      \
+  DRV_OPERATION(179, PATTERN_TABLE, PatternTable, patternTable,                                \
+                (void *context, int32_t index, int32_t columns, int32_t rows, int32_t zero,    \
+                 const uint8_t *rowBytes),                                                     \
+                (context, index, columns, rows, zero, rowBytes))                               \
+  /* `first` and `second` carry the bit patterns of two doubles */                             \
+  DRV_OPERATION(243, LINE_END_STYLE, LineEndStyle, lineEndStyle,                               \
+                (void *context, int32_t which, int32_t kind, uint64_t first, uint64_t second), \
+                (context, which, kind, first, second))                                         \
+  /* Primitives */                                                                             \
+  DRV_OPERATION(96, POLYLINE, Polyline, polyline,                                              \
+                (void *context, int32_t count, const DrvPoint *points),                        \
+                (context, count, points))                                                      \
+  DRV_OPERATION(98, POLYMARKER, Polymarker, polymarker,                                        \
+                (void *context, int32_t count, const DrvPoint *points),                        \
+                (context, count, points))                                                      \
+  DRV_OPERATION(105, POLYGON, Polygon, polygon,                                                \
+                (void *context, int32_t count, const DrvPoint *points),                        \
+                (context, count, points))                                                      \
+  DRV_OPERATION(109, RECTANGLE, Rectangle, rectangle,                                          \
+                (void *context, const DrvPoint corners[2]), (context, corners))                \
+  DRV_OPERATION(110, CIRCLE, Circle, circle,                                                   \
+                (void *context, const DrvPoint *centre, uint32_t radius),                      \
+                (context, centre, radius))                                                     \
+  /* vectors: start, end */                                                                    \
+  DRV_OPERATION(114, CIRCULAR_ARC_CENTRE, CircularArcCentre, circularArcCentre,                \
+                (void *context, const DrvPoint *centre, const DrvPoint vectors[2],             \
+                 uint32_t radius),                                                             \
+                (context, centre, vectors, radius))                                            \
+  DRV_OPERATION(115, CIRCULAR_ARC_CENTRE_CLOSE, CircularArcCentreClose, circularArcCentreClose,\
+                (void *context, const DrvPoint *centre, const DrvPoint vectors[2],             \
+                 uint32_t radius, int32_t closeType),                                          \
+                (context, centre, vectors, radius, closeType))                                 \
+  /* endpoints: the two conjugate-diameter endpoints */                                        \
+  DRV_OPERATION(116, ELLIPSE, Ellipse, ellipse,                                                \
+                (void *context, const DrvPoint *centre, const DrvPoint endpoints[2]),          \
+                (context, centre, endpoints))                                                  \
+  DRV_OPERATION(117, ELLIPTICAL_ARC, EllipticalArc, ellipticalArc,                             \
+                (void *context, const DrvPoint *centre, const DrvPoint endpoints[2],           \
+                 const DrvPoint vectors[2]),                                                   \
+                (context, centre, endpoints, vectors))                                         \
+  DRV_OPERATION(119, ELLIPTICAL_ARC_CLOSE, EllipticalArcClose, ellipticalArcClose,             \
+                (void *context, const DrvPoint *centre, const DrvPoint endpoints[2],           \
+                 const DrvPoint vectors[2], int32_t closeType),                                \
+                (context, centre, endpoints, vectors, closeType))                              \
+  DRV_OPERATION(142, ROUNDED_RECTANGLE, RoundedRectangle, roundedRectangle,                    \
+                (void *context, const DrvPoint corners[2], const DrvPoint *radii),             \
+                (context, corners, radii))                                                     \
+  /* Text; characters are code page 1004 */                                                    \
+  DRV_OPERATION(100, TEXT, Text, text,                                                         \
+                (void *context, const DrvPoint *position, int32_t finalFlag,                   \
+                 const char *chars),                                                           \
+                (context, position, finalFlag, chars))                                         \
+  DRV_OPERATION(102, RESTRICTED_TEXT, RestrictedText, restrictedText,                          \
+                (void *context, const DrvPoint *extent, const DrvPoint *position,              \
+                 int32_t finalFlag, const char *chars),                                        \
+                (context, extent, position, finalFlag, chars))                                 \
+  DRV_OPERATION(156, TEXT_FONT_INDEX, TextFontIndex, textFontIndex,                            \
+                (void *context, int32_t font), (context, font))                                \
+  DRV_OPERATION(160, TEXT_COLOR, TextColor, textColor,                                         \
+                (void *context, const DrvColorRecord *color), (context, color))                \
+  DRV_OPERATION(161, CHARACTER_HEIGHT, CharacterHeight, characterHeight,                       \
+                (void *context, int32_t height), (context, height))                            \
+  /* vectors: up, base */                                                                      \
+  DRV_OPERATION(162, CHARACTER_ORIENTATION, CharacterOrientation, characterOrientation,        \
+                (void *context, const DrvPoint vectors[2]), (context, vectors))                \
+  DRV_OPERATION(165, TEXT_ALIGNMENT, TextAlignment, textAlignment,                             \
+                (void *context, const DrvAlignment *alignment, const uint64_t zeros[2]),       \
+                (context, alignment, zeros))                                                   \
+  DRV_OPERATION(226, UNDERLINE, Underline, underline,                                          \
+                (void *context, int32_t on, const DrvColorRecord *color), (context, on, color))\
+  DRV_OPERATION(228, SHADOW, Shadow, shadow,                                                   \
+                (void *context, int32_t on, const DrvColorRecord *color,                       \
+                 const DrvPoint *offset),                                                      \
+                (context, on, color, offset))                                                  \
+  DRV_OPERATION(232, OUTLINE, Outline, outline,                                                \
+                (void *context, int32_t on, int32_t zero, const DrvColorRecord *color),        \
+                (context, on, zero, color))
 
-/* Precisions and picture-wide settings */
-typedef int32_t (*DrvVdcTypeFn)(void *context, int32_t value);
-typedef int32_t (*DrvIntegerPrecisionFn)(void *context, int32_t value);
-typedef int32_t (*DrvIndexPrecisionFn)(void *context, int32_t value);
-typedef int32_t (*DrvColorPrecisionFn)(void *context, int32_t value);
-typedef int32_t (*DrvColorIndexPrecisionFn)(void *context, int32_t value);
-typedef int32_t (*DrvTextPrecisionFn)(void *context, int32_t value);
-typedef int32_t (*DrvExtraAttribute1Fn)(void *context, int32_t value);
-typedef int32_t (*DrvExtraAttribute2Fn)(void *context, int32_t value);
-typedef int32_t (*DrvFontListFn)(void *context, int32_t count, const char *const *names);
-/* mode 1: `factor` millimetres per unit; mode 2: no physical scale */
-typedef int32_t (*DrvScalingModeFn)(void *context, int32_t mode, double factor);
-typedef int32_t (*DrvVdcExtentFn)(void *context, const DrvPoint rect[2]);
-typedef int32_t (*DrvDeviceViewportFn)(void *context, const DrvPoint rect[2]);
-typedef int32_t (*DrvBackgroundColorFn)(void *context, const drvrgb *color);
-typedef int32_t (*DrvColorTableFn)(void *context, int32_t first, int32_t count,
-                                   const drvrgb *colors);
-typedef int32_t (*DrvHostTextsFn)(void *context, const char *text1, const char *text2,
-                                  const char *text3);
+/* What the driver answers itself: the workstation and the pending error. openWorkstation
+ * and closeWorkstation return a 16-bit status. */
+#define DRV_CONTROL_OPERATIONS(DRV_OPERATION)                                                  \
+  DRV_OPERATION(303, OPEN_WORKSTATION, OpenWorkstation, openWorkstation,                       \
+                (void *context, const char *device, const char *openParameter, int32_t zero,   \
+                 uint64_t hostValue, void *statusBlock),                                       \
+                (context, device, openParameter, zero, hostValue, statusBlock))                \
+  DRV_OPERATION(305, ACTIVATE_WORKSTATION, ActivateWorkstation, activateWorkstation,           \
+                (void *context, const char *device), (context, device))                        \
+  DRV_OPERATION(306, DEACTIVATE_WORKSTATION, DeactivateWorkstation, deactivateWorkstation,     \
+                (void *context), (context))                                                    \
+  DRV_OPERATION(307, CLOSE_WORKSTATION, CloseWorkstation, closeWorkstation, (void *context),   \
+                (context))                                                                     \
+  DRV_OPERATION(308, CLOSE_DRIVER, CloseDriver, closeDriver, (void *context), (context))       \
+  /* Sets *flag to 1 and fills *error when an error is pending. */                             \
+  DRV_OPERATION(300, INQUIRE_ERROR, InquireError, inquireError,                                \
+                (void *context, int32_t one, uint32_t *flag, drvError *error),                 \
+                (context, one, flag, error))                                                   \
+  DRV_OPERATION(301, RESET_ERROR, ResetError, resetError, (void *context), (context))
 
-/* Attributes */
-typedef int32_t (*DrvAuxiliaryColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvTransparencyFn)(void *context, int32_t flag);
-typedef int32_t (*DrvLineTypeFn)(void *context, int32_t type);
-typedef int32_t (*DrvLineWidthFn)(void *context, const DrvWidthRecord *width);
-typedef int32_t (*DrvLineColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvMarkerTypeFn)(void *context, int32_t type);
-typedef int32_t (*DrvMarkerSizeFn)(void *context, const DrvSizeRecord *size);
-typedef int32_t (*DrvMarkerColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvInteriorStyleFn)(void *context, int32_t style);
-typedef int32_t (*DrvFillColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvHatchIndexFn)(void *context, int32_t hatch);
-typedef int32_t (*DrvPatternIndexFn)(void *context, int32_t pattern);
-typedef int32_t (*DrvEdgeTypeFn)(void *context, int32_t type);
-typedef int32_t (*DrvEdgeWidthFn)(void *context, const DrvWidthRecord *width);
-typedef int32_t (*DrvEdgeColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvEdgeVisibilityFn)(void *context, int32_t flag);
-/* `rowBytes`: `rows` rows of (columns + 7) / 8 bytes, top row first */
-typedef int32_t (*DrvPatternTableFn)(void *context, int32_t index, int32_t columns,
-                                     int32_t rows, int32_t zero, const uint8_t *rowBytes);
-/* `first` and `second` carry the bit patterns of two doubles */
-typedef int32_t (*DrvLineEndStyleFn)(void *context, int32_t which, int32_t kind, uint64_t first,
-                                     uint64_t second);
+#define DRV_OPERATIONS(DRV_OPERATION) \
+  DRV_PICTURE_OPERATIONS(DRV_OPERATION) DRV_CONTROL_OPERATIONS(DRV_OPERATION)
 
-/* Primitives */
-typedef int32_t (*DrvPolylineFn)(void *context, int32_t count, const DrvPoint *points);
-typedef int32_t (*DrvPolymarkerFn)(void *context, int32_t count, const DrvPoint *points);
-typedef int32_t (*DrvPolygonFn)(void *context, int32_t count, const DrvPoint *points);
-typedef int32_t (*DrvRectangleFn)(void *context, const DrvPoint corners[2]);
-typedef int32_t (*DrvCircleFn)(void *context, const DrvPoint *centre, uint32_t radius);
-/* vectors: start, end */
-typedef int32_t (*DrvCircularArcCentreFn)(void *context, const DrvPoint *centre,
-                                          const DrvPoint vectors[2], uint32_t radius);
-typedef int32_t (*DrvCircularArcCentreCloseFn)(void *context, const DrvPoint *centre,
-                                               const DrvPoint vectors[2], uint32_t radius,
-                                               int32_t closeType);
-/* endpoints: the two conjugate-diameter endpoints */
-typedef int32_t (*DrvEllipseFn)(void *context, const DrvPoint *centre,
-                                const DrvPoint endpoints[2]);
-typedef int32_t (*DrvEllipticalArcFn)(void *context, const DrvPoint *centre,
-                                      const DrvPoint endpoints[2], const DrvPoint vectors[2]);
-typedef int32_t (*DrvEllipticalArcCloseFn)(void *context, const DrvPoint *centre,
-                                           const DrvPoint endpoints[2],
-                                           const DrvPoint vectors[2], int32_t closeType);
-typedef int32_t (*DrvRoundedRectangleFn)(void *context, const DrvPoint corners[2],
-                                         const DrvPoint *radii);
+/* ---- Slots and function-pointer types, from the list -------------------------------- */
 
-/* Text; characters are code page 1004 */
-typedef int32_t (*DrvTextFn)(void *context, const DrvPoint *position, int32_t finalFlag,
-                             const char *chars);
-typedef int32_t (*DrvRestrictedTextFn)(void *context, const DrvPoint *extent,
-                                       const DrvPoint *position, int32_t finalFlag,
-                                       const char *chars);
-typedef int32_t (*DrvTextFontIndexFn)(void *context, int32_t font);
-typedef int32_t (*DrvTextColorFn)(void *context, const DrvColorRecord *color);
-typedef int32_t (*DrvCharacterHeightFn)(void *context, int32_t height);
-/* vectors: up, base */
-typedef int32_t (*DrvCharacterOrientationFn)(void *context, const DrvPoint vectors[2]);
-typedef int32_t (*DrvTextAlignmentFn)(void *context, const DrvAlignment *alignment,
-                                      const uint64_t zeros[2]);
-typedef int32_t (*DrvUnderlineFn)(void *context, int32_t on, const DrvColorRecord *color);
-typedef int32_t (*DrvShadowFn)(void *context, int32_t on, const DrvColorRecord *color,
-                               const DrvPoint *offset);
-typedef int32_t (*DrvOutlineFn)(void *context, int32_t on, int32_t zero,
-                                const DrvColorRecord *color);
+#define DRV_SLOT_CONSTANT_(slot, SLOT, Type, name, parameters, arguments) DRV_##SLOT = slot,
+enum DrvSlot {
+  DRV_OPERATIONS(DRV_SLOT_CONSTANT_)
+  DRV_TABLE_SIZE = 320 /* the table has at least this many slots */
+};
+#undef DRV_SLOT_CONSTANT_
 
-/* Errors */
-/* Sets *flag to 1 and fills *error when an error is pending. */
-typedef int32_t (*DrvInquireErrorFn)(void *context, int32_t one, uint32_t *flag, drvError *error);
-typedef int32_t (*DrvResetErrorFn)(void *context);
+#define DRV_FUNCTION_TYPE_(slot, SLOT, Type, name, parameters, arguments) \
+  typedef int32_t(*Drv##Type##Fn) parameters;
+DRV_OPERATIONS(DRV_FUNCTION_TYPE_)
+#undef DRV_FUNCTION_TYPE_
 
-/* Workstation and driver */
-typedef int32_t (*DrvOpenWorkstationFn)(void *context, const char *device,
-                                        const char *openParameter, int32_t zero,
-                                        uint64_t hostValue, void *statusBlock);
-typedef int32_t (*DrvActivateWorkstationFn)(void *context, const char *device);
-typedef int32_t (*DrvDeactivateWorkstationFn)(void *context);
-typedef int32_t (*DrvCloseWorkstationFn)(void *context);
-typedef int32_t (*DrvCloseDriverFn)(void *context);
+/* ---- The default colours ------------------------------------------------------------
+ * Entries 0 to 15 of every picture's colour table, red, green, blue: what the filter sends
+ * first and what the driver assumes before a colour table arrives. An initializer for an
+ * array of DRV_DEFAULT_COLOR_COUNT triples. */
+#define DRV_DEFAULT_COLOR_COUNT 16
+#define DRV_DEFAULT_COLORS                                                          \
+  {                                                                                 \
+    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, \
+    {255, 255, 0}, {255, 0, 255}, {170, 170, 170}, {85, 85, 85}, {127, 0, 0},        \
+    {0, 127, 0}, {0, 0, 127}, {0, 127, 127}, {127, 127, 0}, {127, 0, 127}            \
+  }
 
 /* ---- Driver error numbers that libqv_unx2.so reports ---------------------------------
  * openWorkstation and closeWorkstation return them as their status; other failures become
@@ -287,5 +323,35 @@ typedef int32_t (*DrvCloseDriverFn)(void *context);
 #define DRV_STATUS_ALREADY_OPEN 76
 
 IMG_END_DECLS
+
+#ifdef __cplusplus
+/* ---- C++: slots known at compile time ------------------------------------------------
+ * DrvOperation<slot> names the operation of a slot and its function-pointer type. A table
+ * is filled with drvSetOperation and read with drvGetOperation; a function of another type
+ * than its slot's does not compile. */
+template <int Slot>
+struct DrvOperation;
+#define DRV_OPERATION_TRAIT_(slot, SLOT, Type, operationName, parameters, arguments) \
+  template <>                                                                      \
+  struct DrvOperation<DRV_##SLOT> {                                                \
+    using Fn = Drv##Type##Fn;                                                      \
+    static constexpr const char *name = #operationName;                            \
+  };
+DRV_OPERATIONS(DRV_OPERATION_TRAIT_)
+#undef DRV_OPERATION_TRAIT_
+
+template <int Slot>
+inline void drvSetOperation(void **table, typename DrvOperation<Slot>::Fn operation) {
+  static_assert(Slot >= 0 && Slot < DRV_TABLE_SIZE, "a slot of the table");
+  table[Slot] = reinterpret_cast<void *>(operation);
+}
+
+/* The operation in a slot, or null when the driver does not offer it. */
+template <int Slot>
+inline typename DrvOperation<Slot>::Fn drvGetOperation(void *const *table) {
+  static_assert(Slot >= 0 && Slot < DRV_TABLE_SIZE, "a slot of the table");
+  return reinterpret_cast<typename DrvOperation<Slot>::Fn>(table[Slot]);
+}
+#endif
 
 #endif

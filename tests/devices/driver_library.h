@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/driver_call.h"
+#include "im_gem2/driver_call.h"
 #include "im_gem2.h"
 
 namespace img::test {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/default_colors.h"
 #include "tests/driver/test_driver.h"
 
 namespace {
@@ -14,6 +13,9 @@ using img::test::makeInstance;
 using img::test::TestDriver;
 using img::test::TestHost;
 using Calls = std::vector<std::string>;
+
+// The colours every picture's table starts with.
+constexpr uint8_t kDefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 
 class PictureSetupTest : public testing::Test {
  protected:
@@ -58,7 +60,7 @@ TEST_F(PictureSetupTest, SetFontListCutsTheListTo32AndReportsADriverError) {
 }
 
 TEST_F(PictureSetupTest, ColourTableRecordsCarryTheBytesInOrder) {
-  EXPECT_EQ(SetColorTable(instance.get(), 0, 16, &img::driver::DefColTab[0][0]), 0);
+  EXPECT_EQ(SetColorTable(instance.get(), 0, 16, &kDefColTab[0][0]), 0);
   ASSERT_EQ(driver.calls.size(), 1u);
   EXPECT_EQ(driver.calls[0],
             "colorTable 0 16 255,255,255 0,0,0 255,0,0 0,255,0 0,0,255 0,255,255 255,255,0 "

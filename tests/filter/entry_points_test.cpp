@@ -67,9 +67,16 @@ TEST(EntryTable, FillsALibraryRecord) {
 }
 
 TEST(EntryTable, NullRecordChangesNothing) {
+  SharedLibRecord before{};
+  fltLoadPointers(&before);
   fltLoadPointers(nullptr);
-  dummy_function();
-  SUCCEED();
+  dummy_function();  // the same call with a null record
+  SharedLibRecord after{};
+  fltLoadPointers(&after);
+  EXPECT_EQ(after.entryCount, before.entryCount);
+  ASSERT_EQ(after.entries, before.entries);
+  EXPECT_STREQ(after.entries[0].name, "ImportFile");
+  EXPECT_EQ(after.entries[0].address, reinterpret_cast<void *>(&ImportFile));
 }
 
 TEST(EntryPoints, AnswerTheirConstants) {

@@ -402,6 +402,7 @@ TEST(Damage, RandomlyDamagedContainersFailCleanly) {
   TempDir dir;
   const std::string path = dir.file("damaged.cfb");
   uint32_t seed = 12345;
+  int refused = 0, opened = 0;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
@@ -418,8 +419,17 @@ TEST(Damage, RandomlyDamagedContainersFailCleanly) {
     if (round % 10 == 0) bytes.resize(next() % bytes.size());
     writeFile(path, bytes);
     OpenedContainer c(path);
-    if (c.root() != nullptr) readWhatever(c.root());
+    if (c.root() == nullptr) {
+      ++refused;
+      continue;
+    }
+    ++opened;
+    readWhatever(c.root());
+    EXPECT_EQ(readStream(c.root(), "Missing"), "<missing>") << "round " << round;
   }
+  // Each container is refused at the open or read to its ends; both happen, neither crashes.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace
