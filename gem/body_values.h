@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "im_gem2/tavio.h"
-#include "tavio/typed_core.h"
 
 namespace img::gem {
 
-// True when all `count` values came: tavReadShort's reading, inline, as every record body
-// passes here.
+// True when all `count` values came.
 inline bool readValues(void *stream, int16_t *values, uint32_t count) {
-  return count == 0 || tavio::readValues<uint16_t>(stream, values, count);
+  return tavReadShort(stream, values, count) == static_cast<int32_t>(count);
 }
 
 }  // namespace img::gem

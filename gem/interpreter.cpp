@@ -14,7 +14,8 @@
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
-#include "tavio/planned_read.h"
+#include "tavio/door.h"
+#include "tavio/struct_layout.h"
 
 namespace img::gem {
 namespace {
@@ -26,6 +27,16 @@ constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 // The record head after the opcode byte, read by the plan of its layout, made at compile time.
 constexpr tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout("C3S");
 static_assert(kRecordHeadPlan.planned && kRecordHeadPlan.size == sizeof(RecordHead));
+
+// tavReadStruct(stream, "C3S", &head, 1): straight from the buffer when it holds the head.
+int32_t readRecordHead(void *stream, RecordHead &head) {
+  bool bigEndian = false;
+  if (const unsigned char *bytes = tavio::takeBuffered(stream, static_cast<int32_t>(kRecordHeadPlan.streamBytes), bigEndian)) {
+    tavio::convertPlanned<kRecordHeadPlan>(bytes, &head, bigEndian);
+    return 1;
+  }
+  return tavio::readPlanned(stream, kRecordHeadPlan, &head, 1);
+}
 
 // Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
 // closes the device, releases the driver library and closes the input, in this order; a run
@@ -125,7 +136,7 @@ int recordLoop(Run &run) {
   const int64_t dataLimit = run.dataEnd >= 0 ? run.dataEnd : INT64_MAX;
   const bool dump = std::getenv("IMG_GEM_RECORD_DUMP") != nullptr;
   for (;;) {
-    const int32_t got = tavio::readBytes(stream, buffer, 1);  // tavRead, inline
+    const int32_t got = tavRead(stream, buffer, 1);
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
     if (buffer[0] == kEndRecord) {
       if (gem_skipdata(stream, 1) != 0) return IMG_RESULT_SKIP_FAILED;
@@ -134,7 +145,7 @@ int recordLoop(Run &run) {
 
     run.opcode = buffer[0];
     run.head = RecordHead{};
-    const int32_t head = tavio::readOnePlanned<kRecordHeadPlan>(stream, &run.head);
+    const int32_t head = readRecordHead(stream, run.head);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     if (dump) dumpRecord(run, recordStart);

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tavio/struct_layout.h"
-
 namespace tavio {
 
 enum class Kind {
@@ -51,7 +49,10 @@ int32_t position(void *stream);
 // True once the stream has recorded an I/O failure.
 bool failed(void *stream);
 
-// Structures a caller reads again and again (a record head) are read by a plan made once with
-// planLayout and readPlanned (struct_layout.h), with tavReadStruct's result and effects.
+// The next `count` bytes of a file or memory stream whose buffer holds them all: the position
+// moves past them, `bigEndian` tells the stream's byte order, and their address is returned
+// (valid until the next call on the stream). Null, with nothing moved, for the other kinds or
+// when fewer are buffered: the caller then reads them through the ordinary calls.
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian);
 
 }  // namespace tavio

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "im_gem2/tavio.h"
-#include "tavio/planned_read.h"
 #include "tavio/struct_layout.h"
 #include "tavio/typed_core.h"
 
@@ -149,6 +148,42 @@ int32_t walkLayout(void *stream, const char *layout, void *destination, uint32_t
     ++done;
   }
   return r > 0 ? done : r;
+}
+
+// One structure whose stream bytes all lie in the buffer, converted straight from it: what
+// the typed calls of its fields would do there, without their calls. The plan's fields are
+// copied into locals first: the stores into the structure could otherwise alias them.
+void convertBuffered(StreamRecord &r, const LayoutPlan &plan, unsigned char *structure) {
+  const bool bigEndian = r.byteOrder == TAV_ORDER_BIG_ENDIAN;
+  const unsigned char *bytes = bufferBytes(r) + r.pos;
+  const uint32_t steps = plan.stepCount;
+  const uint32_t end = plan.end, size = plan.size;
+  const auto streamBytes = static_cast<int32_t>(plan.streamBytes);
+  for (uint32_t i = 0; i < steps; ++i) {
+    const PlanStep step = plan.steps[i];
+    unsigned char *to = structure + step.start;
+    const unsigned char *from = bytes + step.streamAt;
+    for (uint32_t k = step.gap; k < step.start; ++k) structure[k] = 0;
+    switch (step.kind) {
+      case 'C':
+        if (step.count == 1) {
+          *to = *from;
+        } else {
+          std::memcpy(to, from, step.count);
+        }
+        break;
+      case 'S': convertFrom<uint16_t>(to, from, step.count, bigEndian); break;
+      case 'D': convertFrom<uint64_t>(to, from, step.count, bigEndian); break;
+      default: convertFrom<uint32_t>(to, from, step.count, bigEndian); break;  // L
+    }
+  }
+  for (uint32_t k = end; k < size; ++k) structure[k] = 0;
+  r.pos += streamBytes;
+}
+
+// True when the structure can be converted straight from the stream's buffer.
+bool bufferHolds(const StreamRecord &r, const LayoutPlan &plan) {
+  return !plan.hasFloats && isBuffered(r, true) && bufferedBytesAhead(r) >= static_cast<int64_t>(plan.streamBytes);
 }
 
 }  // namespace

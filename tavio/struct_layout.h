@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace tavio {
 
@@ -116,6 +119,49 @@ constexpr LayoutPlan planLayout(const char *layout) {
   plan.size = static_cast<uint32_t>(size);
   plan.planned = true;
   return plan;
+}
+
+// One structure of a plan made at compile time from its stream bytes, as the typed calls of
+// its fields convert them (C copied, S, L and D in the given byte order); the gap bytes the
+// plan clears are cleared. Each field compiles to a few loads and stores.
+template <typename Unsigned>
+inline Unsigned loadOrdered(const unsigned char *bytes, bool bigEndian) {
+  Unsigned value = 0;
+  for (size_t i = 0; i < sizeof(Unsigned); ++i)
+    value = static_cast<Unsigned>(value << 8 | bytes[bigEndian ? i : sizeof(Unsigned) - 1 - i]);
+  return value;
+}
+
+template <const LayoutPlan &Plan, size_t Step>
+inline void convertPlannedStep(const unsigned char *bytes, unsigned char *structure, bool bigEndian) {
+  constexpr PlanStep step = Plan.steps[Step];
+  for (uint32_t i = step.gap; i < step.start; ++i) structure[i] = 0;
+  const unsigned char *from = bytes + step.streamAt;
+  unsigned char *to = structure + step.start;
+  if constexpr (step.kind == 'C') {
+    std::memcpy(to, from, step.count);
+  } else {
+    static_assert(step.kind != 'F', "F fields depend on the stream's real format");
+    using Unsigned = std::conditional_t<step.kind == 'S', uint16_t, std::conditional_t<step.kind == 'L', uint32_t, uint64_t>>;
+    for (uint32_t i = 0; i < step.count; ++i) {
+      const Unsigned value = loadOrdered<Unsigned>(from + i * sizeof(Unsigned), bigEndian);
+      std::memcpy(to + i * sizeof(Unsigned), &value, sizeof value);
+    }
+  }
+}
+
+template <const LayoutPlan &Plan, size_t... Steps>
+inline void convertPlannedSteps(const unsigned char *bytes, unsigned char *structure, bool bigEndian,
+                                std::index_sequence<Steps...>) {
+  (convertPlannedStep<Plan, Steps>(bytes, structure, bigEndian), ...);
+  for (uint32_t i = Plan.end; i < Plan.size; ++i) structure[i] = 0;
+}
+
+template <const LayoutPlan &Plan>
+inline void convertPlanned(const unsigned char *bytes, void *structure, bool bigEndian) {
+  static_assert(Plan.planned);
+  convertPlannedSteps<Plan>(bytes, static_cast<unsigned char *>(structure), bigEndian,
+                            std::make_index_sequence<Plan.stepCount>{});
 }
 
 // Reads `count` structures by a plan made with `planned` true: tavReadStruct's result and
