@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "devices/device_name.h"
+#include "devices/cairo/cairo_device.h"
 #include "devices/svg/svg_device.h"
 
 namespace img::devices {
@@ -27,6 +28,8 @@ std::unique_ptr<Device> makeTrace(const PictureState &state, TraceDevice &earlie
 constexpr DeviceKind kDevices[] = {
     {"trace", makeTrace},
     {"svg", make<SvgDevice>},
+    {"png", make<PngDevice>},
+    {"pdf", make<PdfDevice>},
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ bool OutputFile::open(const char *name) {
   if (file_ == nullptr) return false;
   // A buffer of our own that holds a whole small picture: it reaches the file in one write,
   // and the C stream need not ask the file for its block size first.
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // (Not zeroed: stdio fills it before anything is written from it.)
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   return true;
 }

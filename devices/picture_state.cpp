@@ -98,8 +98,8 @@ void PictureRules::patternTable(int32_t index, int32_t columns, int32_t rows, in
 
 void PictureRules::lineEndStyle(int32_t which, int32_t kind, uint64_t first, uint64_t second) {
   const LineEnd end{kind, std::bit_cast<double>(first), std::bit_cast<double>(second)};
-  if (which & 1) s_.startEnd = end;
-  if (which & 2) s_.finishEnd = end;
+  if (which & DRV_ENDS_START) s_.startEnd = end;
+  if (which & DRV_ENDS_FINISH) s_.finishEnd = end;
 }
 
 // ---- Text ---------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ struct Rgb {
   uint8_t red = 0;
   uint8_t green = 0;
   uint8_t blue = 0;
+  friend bool operator==(const Rgb &, const Rgb &) = default;
 };
 
 // The low byte of each cell carries the intensity.
@@ -35,19 +36,19 @@ inline Rgb rgbOf(const drvrgb &c) {
 }
 
 struct LineAttributes {
-  int16_t type = 1;  // solid
+  int16_t type = DRV_LINE_SOLID;
   int16_t width = 1;
   int16_t color = 1;
 };
 
 struct MarkerAttributes {
-  int16_t type = 3;  // asterisk
+  int16_t type = DRV_MARKER_ASTERISK;
   int16_t size = 1;
   int16_t color = 1;
 };
 
 struct FillAttributes {
-  int32_t interiorStyle = 0;  // hollow
+  int32_t interiorStyle = DRV_INTERIOR_HOLLOW;
   int16_t color = 1;
   int16_t hatch = 1;
   int32_t pattern = 1;
@@ -70,8 +71,8 @@ struct TextAttributes {
   int16_t color = 1;
   Point up{0, 1};
   Point base{1, 0};
-  int16_t horizontalAlignment = 1;  // left
-  int16_t verticalAlignment = 4;    // base
+  int16_t horizontalAlignment = DRV_HALIGN_LEFT;
+  int16_t verticalAlignment = DRV_VALIGN_BASE;
   int32_t precision = 0;
   TextEffect underline, outline, shadow;
   Point shadowOffset{0, 0};
@@ -124,7 +125,7 @@ struct PictureState {
   EdgeAttributes edge;
   TextAttributes text;
   std::map<int32_t, Pattern> patterns;
-  LineEnd startEnd, finishEnd;  // lineEndStyle's `which`: 1 the start, 2 the end, 3 both
+  LineEnd startEnd, finishEnd;  // lineEndStyle's `which`: DRV_ENDS_START, _FINISH or both
   std::string hostTexts[3];
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates examples/: the metafiles from the generator (examples/make_examples.cpp), the
-# SVG picture gemconv makes of each, and the README's picture of shapes.svg. Run it after a
+# SVG picture gemconv makes of each, and the README's picture of shapes, made by the png device. Run it after a
 # deliberate change of the generator or of the conversion, then look at the pictures and
 # commit them.
 set -euo pipefail
@@ -14,5 +14,5 @@ cmake --build "$top/build" -j"$(nproc)" --target make_examples gemconv im_gem2 q
 for gem in "$top"/examples/*.gem; do
   "$top/build/bin/gemconv" -q "$gem" -o "${gem%.gem}.svg"
 done
-rsvg-convert -w 760 -b white -o "$top/examples/shapes.png" "$top/examples/shapes.svg"
+"$top/build/bin/gemconv" -q --dpi 77 "$top/examples/shapes.gem" -o "$top/examples/shapes.png"
 echo "examples regenerated in $top/examples"

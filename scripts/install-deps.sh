@@ -15,6 +15,8 @@ packages=(
   chromium
   fonts-liberation
   fonts-dejavu-core
+  libcairo2-dev
+  poppler-utils
   groff-base
 )
 missing=()

@@ -1,11 +1,12 @@
-// Converting 300 small metafiles with one gemconv call, against one process that only reads
-// the same files, each timed in every iteration of the same run. Reports both times and
-// their ratio (the goal: gemconv under 3 times the reader). A third process reads the files
-// and writes, for each, a file as large as the picture gemconv made of it: what any
-// converter writing one picture per input must spend at least, and gemconv's time over it. Two sets of inputs: small
-// pictures of a few elements (about 200 bytes each), and the project's four examples
-// (3 to 5 KB, a hundred records and more each) repeated 75 times. The output folder is
-// emptied before each call, outside the timing: a batch writes new pictures.
+// Converting 300 metafiles with one gemconv call, against one process that only reads the
+// same files and one that reads them and writes, for each, a file as large as the picture
+// gemconv made of it: what any converter writing one picture per input must spend at least.
+// All three are timed in every iteration of the same run; over_writer is gemconv's time over
+// the writer's (the goals: 1.3 for the small pictures, 1.6 for the examples). Two sets of
+// inputs: small pictures of a few elements (about 200 bytes each), and the project's four
+// examples (3 to 5 KB, a hundred records and more each) repeated 75 times. The output folders
+// are emptied before each call, outside the timing: a batch writes new pictures. TMPDIR
+// chooses the file system (tmpfs: /dev/shm).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,5 +1,6 @@
-// The svg device: builds the picture from the operations of the open workstation and writes
-// it as one SVG document when the workstation closes. The open parameter names the output
+// The svg device: draws the elements of the open workstation with the attributes in force in
+// the picture state into one SVG document, written as they arrive and finished when the
+// workstation closes. The open parameter names the output
 // file ("-" or empty: standard output); it is created at the open, so that an output that
 // cannot be created refuses the open. Settings after the device name ("svg;crop",
 // "svg;background=none", see devices/device_name.h) lay out the page.
@@ -24,11 +25,6 @@ class SvgDevice final : public Device {
   // A driver closed while the workstation is open still writes the picture.
   void closeDriver() override;
 
-  void fontList(int32_t count, const char *const *names) override;
-  void scalingMode(int32_t mode, double factor) override;
-  void vdcExtent(const DrvPoint *rect) override;
-  void backgroundColor(const drvrgb *color) override;
-  void colorTable(int32_t first, int32_t count, const drvrgb *colors) override;
   void patternTable(int32_t index, int32_t columns, int32_t rows, int32_t zero,
                     const uint8_t *rowBytes) override;
 
@@ -53,15 +49,9 @@ class SvgDevice final : public Device {
   // The page settings a device name asks for, or none when it has a setting the device does
   // not know.
   static std::optional<svg::PageSettings> pageSettings(const char *deviceName);
-  // Brings the picture's settings and attributes in force up to the driver's state.
-  void takePictureSettings();
-  void takeExtent();
-  void takeColors();
-  void takeAttributes();
 
   OutputFile output_;
-  svg::Picture picture_;
-  bool open_ = false;
+  std::optional<svg::Picture> picture_;  // while the workstation is open
 };
 
 }  // namespace img::devices

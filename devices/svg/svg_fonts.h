@@ -1,18 +1,14 @@
-// Font list names ("Swiss:Helvetica Bold", "Roman:Tms Rmn Italic") as CSS fonts.
+// Font looks as CSS font-family lists.
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "devices/picture/fonts.h"
 
 namespace img::svg {
 
-struct CssFont {
-  std::string family;  // a font-family list, its names in single quotes where needed
-  int weight = 400;    // CSS weight, 700 bold
-  bool italic = false;
-};
-
-// The name is "Class:Face Style...", the class and the style words optional.
-CssFont cssFont(std::string_view fontListName);
+// The well-known faces and a face's own name, then the generic family; names quoted where CSS
+// needs it, a face's own name always.
+std::string cssFamily(const picture::FontLook &font);
 
 }  // namespace img::svg

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "devices/picture/characters.h"
+#include "devices/picture_state.h"
+
 namespace img::svg {
 
-struct Rgb {
-  uint8_t red = 0, green = 0, blue = 0;
-  friend bool operator==(const Rgb &, const Rgb &) = default;
-};
+using devices::Rgb;
 
 // Appends a number in its shortest fixed form: at most `decimals` decimals (0 to 6), no
 // trailing zeros, never "-0". Non-finite values (degenerate geometry) are written as 0.
@@ -26,7 +26,6 @@ std::string colorText(Rgb color);
 // no character become U+FFFD.
 void appendCodePage1004(std::string &out, std::string_view chars);
 
-// The Unicode character of one code page 1004 byte.
-char32_t codePage1004ToUnicode(uint8_t byte);
+using picture::codePage1004ToUnicode;
 
 }  // namespace img::svg

@@ -1,12 +1,16 @@
-// The picture of the svg device: collects the picture-wide settings, the attributes in force
-// and every drawing element as it arrives, and writes them as one standalone SVG 1.1
-// document in UTF-8. Coordinates are the picture's own (16-bit values); one group transform
+// The picture of the svg device: every drawing element as it arrives, drawn with the
+// attributes in force in the picture state, and the document that holds them: one standalone
+// SVG 1.1 document in UTF-8, its page, title and colours read from the state when it is
+// written. Coordinates are the picture's own (16-bit values); one group transform
 // places them on the page, so the document keeps them exact. The same calls always give the
 // same bytes.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,8 +18,10 @@
 #include <tuple>
 #include <vector>
 
-#include "devices/svg/arrowheads.h"
-#include "devices/svg/drawn_extent.h"
+#include "devices/picture/arrowheads.h"
+#include "devices/picture/drawn_extent.h"
+#include "devices/picture/painting.h"
+#include "devices/picture_state.h"
 #include "devices/svg/svg_geometry.h"
 #include "devices/svg/svg_markup.h"
 
@@ -23,39 +29,6 @@ namespace img::svg {
 
 struct Point {
   int32_t x = 0, y = 0;
-};
-
-// Interior styles.
-enum : int { kHollow = 0, kSolid = 1, kPattern = 2, kHatch = 3, kEmpty = 4 };
-// Line end kinds of lineEndStyle.
-enum : int { kEndRound = 1, kEndSquare = 2, kEndProjecting = 3, kEndArrow = 4 };
-
-struct LineEnd {
-  int kind = kEndSquare;
-  double first = 1, second = 1;  // an arrow's length and width, in its own measure
-};
-
-struct TextEffect {
-  bool on = false;
-  int color = 1;
-};
-
-// The attributes in force. Sizes are in picture units; 0 or less asks for the device's
-// default size.
-struct Attributes {
-  int lineType = 1, lineWidth = 1, lineColor = 1;
-  LineEnd lineStart, lineEnd;
-  int markerType = 3, markerSize = 0, markerColor = 1;
-  int interiorStyle = kHollow, fillColor = 1, hatchIndex = 1, patternIndex = 1;
-  bool edgeVisible = false;
-  int edgeType = 1, edgeWidth = 1, edgeColor = 1;
-  int auxiliaryColor = 0;
-  bool transparent = false;  // false: pattern and hatch backgrounds in the auxiliary colour
-  int textFont = 1, textColor = 1, characterHeight = 0;
-  Point up{0, 1}, base{1, 0};
-  int horizontalAlignment = 0, verticalAlignment = 0;  // 0 normal: left, base
-  TextEffect underline, outline, shadow;
-  Point shadowOffset{0, 50};
 };
 
 // How the document lays out its page.
@@ -68,23 +41,22 @@ struct PageSettings {
   bool background = true;
 };
 
+// An arc's close type for an arc left open.
+constexpr int kOpenArc = -1;
+
 class Picture {
  public:
-  Picture();
+  // The document goes to `output` as it is written, through a buffer of kBufferSize;
+  // without one, the picture keeps it (document()).
+  using Output = std::function<void(std::string_view bytes)>;
+  static constexpr size_t kBufferSize = 64 * 1024;
 
-  // Picture-wide settings.
-  void setName(std::string_view codePage1004Name) { name_ = codePage1004Name; }
-  void setExtent(Point first, Point second);
-  // Mode 1: `millimetresPerUnit` gives the page its physical size; other modes: none.
-  void setScaling(int mode, double millimetresPerUnit);
-  void setBackground(Rgb color) { background_ = color; }
-  // Sets the colours from `first` on; indices beyond the table's room are dropped.
-  void setColors(int first, std::span<const Rgb> colors);
-  void setFontList(std::vector<std::string> names) { fonts_ = std::move(names); }
-  // A pattern of columns x rows cells, (columns + 7) / 8 bytes a row, top row first.
-  void setPattern(int index, int columns, int rows, std::span<const uint8_t> rowBytes);
+  explicit Picture(const devices::PictureState &state, Output output = {})
+      : state_(state), output_(std::move(output)) {}
+
   void setPage(PageSettings page) { page_ = page; }
-  Attributes &attributes() { return attributes_; }
+  // The pattern table changed: paints made from its old entries no longer fit their index.
+  void patternsChanged() { paintUrls_.clear(); }
 
   // Elements, drawn with the attributes in force.
   void polyline(std::span<const Point> points);
@@ -93,7 +65,7 @@ class Picture {
   void rectangle(Point first, Point second);
   void circle(Point centre, uint32_t radius);
   // From the start vector to the end vector, counter-clockwise in picture coordinates;
-  // closeType -1 an open arc, 0 a pie, 1 a chord.
+  // closeType kOpenArc, DRV_CLOSE_PIE or DRV_CLOSE_CHORD.
   void circularArc(Point centre, Point start, Point end, uint32_t radius, int closeType);
   void ellipse(Point centre, Point first, Point second);
   void ellipticalArc(Point centre, Point first, Point second, Point start, Point end, int closeType);
@@ -102,33 +74,41 @@ class Picture {
   // Text fitted to the width of `extent` (its x; the sign is ignored).
   void restrictedText(Point extent, Point position, std::string_view codePage1004Chars);
 
-  // The whole document.
+  // The whole document so far, closed, when the picture keeps it.
   std::string document() const;
+  // Writes the rest of the document to the output; false when a cropped page's elements could
+  // not be kept for it.
+  bool finish();
 
   // Sizes of the device's own (picture units), derived from the extent.
-  double hairline() const { return frame_.span() / 800; }
-  double patternCell() const { return frame_.span() / 512; }
+  double hairline() const { return picture::hairline(frame()); }
 
  private:
-  static constexpr size_t kMaxColors = 65536;  // a 16-bit colour index addresses no more
-  static constexpr int kMaxPatternSide = 256;  // bounds a pattern-table entry's cells
+  using Vec = picture::Vec;
+  using ArrowedLine = picture::ArrowedLine;
 
-  struct Bitmap {
-    int columns = 0, rows = 0;
-    std::vector<uint8_t> bytes;  // rows x ((columns + 7) / 8)
-    bool cell(int x, int y) const;
-  };
-  struct Fill {
-    std::string paint;   // "none", a colour, or a url()
-    bool outlineInFillColor = false;  // hollow: the boundary in the fill colour
-  };
-
-  Rgb color(int index) const;
-  double lineWidthOf(int width) const;
-  // Names a definition, adding it on first use: one id per distinct content.
+  Frame frame() const { return picture::frameOf(state_); }
+  Rgb color(int32_t index) const { return state_.color(index); }
+  double lineWidthOf(int32_t width) const { return picture::lineWidthOf(width, frame()); }
+  // Names a definition, adding it on first use: one id per distinct content (of the last
+  // kMaxRememberedDefinitions). It is written just before the element that uses it.
   std::string define(std::string_view prefix, std::string content);
-  void appendStroke(std::string &out, int colorIndex, int width, int type) const;
-  Fill fill();
+  // The document's start: the page, the title and the background.
+  std::string prologue(bool cropped) const;
+  // The group that places picture coordinates on the page by `frame`, closing one by another.
+  void openGroup(std::string &out, const Frame &frame);
+  static bool sameFrame(const Frame &a, const Frame &b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+  }
+  // What precedes the next element: the prologue at the first, the group, the definitions.
+  void beginElement();
+  // Appends an element (its markup ends with a new line) to the document.
+  void emit(std::string_view element);
+  void drain();
+  std::string closing() const;
+  void appendStroke(std::string &out, int32_t colorIndex, int32_t width, int32_t type) const;
+  // "none", a colour, or a url(): the paint of an area.
+  std::string fillPaint();
   // What a pattern or hatch paint's definition depends on: its kind ('p' or 'h'), index
   // and colours, and the extent's span and directions.
   using PaintKey = std::tuple<char, int, uint32_t, int64_t, double, int, int>;
@@ -140,8 +120,6 @@ class Picture {
   std::string patternTransform() const;
   // Appends an area's paint and its edge, then closes the element.
   void finishArea(std::string &element);
-  // The line with its arrowheads when an end in force is an arrow.
-  std::optional<ArrowedLine> arrowLineOf(std::span<const Vec> points) const;
   // Appends the caps and the round end markers of the line ends in force.
   void appendLineEnds(std::string &element);
   void appendArrowheads(const ArrowedLine &line);
@@ -152,32 +130,27 @@ class Picture {
   void extendByLine(std::span<const Vec> points, const std::optional<ArrowedLine> &arrowed);
   void extendByArea(std::span<const Vec> outline, bool closed);
   void extendByBox(Vec min, Vec max);
-  double areaStrokeWidth() const;
-  // The page's rectangle on the page's own axes: x, y, width, height.
-  struct PageBox {
-    double x, y, width, height;
-  };
-  PageBox pageBox() const;
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
   void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
 
-  std::string name_;
-  Frame frame_;
-  bool physical_ = false;
-  double millimetresPerUnit_ = 1;
-  Rgb background_{255, 255, 255};
-  std::vector<Rgb> colors_;
-  std::vector<std::string> fonts_;
-  std::map<int, Bitmap> patterns_;
-  Attributes attributes_;
+  const devices::PictureState &state_;
   PageSettings page_;
-  DrawnExtent drawn_;  // kept only when the page is cropped
+  picture::DrawnExtent drawn_;  // kept only when the page is cropped
 
+  static constexpr size_t kMaxRememberedDefinitions = 4096;
+  Output output_;
+  bool begun_ = false, groupOpen_ = false;
+  Frame groupFrame_;
+  struct CloseFile {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> spill_;  // a cropped page's elements, before its prologue
+  bool spillUnavailable_ = false, spillFailed_ = false;
   std::map<std::string, std::string, std::less<>> definitionIds_;
   // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.
   std::map<PaintKey, std::string> paintUrls_;
-  std::string definitions_;
+  std::string pendingDefinitions_;
   size_t definitionCount_ = 0;
   std::string body_;
 };

@@ -3,47 +3,41 @@
 #include <cmath>
 
 #include "devices/svg/svg_elements.h"
-#include "devices/svg/svg_looks.h"
+#include "devices/picture/looks.h"
+#include "devices/picture/painting.h"
 #include "devices/svg/svg_picture.h"
 
 namespace img::svg {
 
 std::string Picture::patternTransform() const {
-  if (frame_.xSign() == 1 && frame_.ySign() == 1) return {};
-  return "scale(" + std::to_string(frame_.xSign()) + ' ' + std::to_string(frame_.ySign()) + ')';
+  const Frame frame = this->frame();
+  if (frame.xSign() == 1 && frame.ySign() == 1) return {};
+  return "scale(" + std::to_string(frame.xSign()) + ' ' + std::to_string(frame.ySign()) + ')';
 }
 
 void Picture::appendPatternBackground(std::string &content, double width, double height) const {
-  if (attributes_.transparent) return;
+  if (state_.fill.transparent) return;
   content += "<rect";
   appendAttribute(content, "width", width);
   appendAttribute(content, "height", height);
-  appendAttribute(content, "fill", colorText(color(attributes_.auxiliaryColor)));
+  appendAttribute(content, "fill", colorText(color(state_.fill.auxiliaryColor)));
   content += "/>";
 }
 
 Picture::PaintKey Picture::paintKey(char kind, int index, Rgb foreground) const {
   auto packed = [](Rgb c) { return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue; };
-  const Rgb auxiliary = color(attributes_.auxiliaryColor);
-  const int64_t background = attributes_.transparent ? -1 : int64_t{packed(auxiliary)};
-  return {kind, index, packed(foreground), background, frame_.span(), frame_.xSign(), frame_.ySign()};
+  const Rgb auxiliary = color(state_.fill.auxiliaryColor);
+  const int64_t background = state_.fill.transparent ? -1 : int64_t{packed(auxiliary)};
+  const Frame frame = this->frame();
+  return {kind, index, packed(foreground), background, frame.span(), frame.xSign(), frame.ySign()};
 }
 
 std::string Picture::patternFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('p', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
-  Bitmap builtIn;
-  const Bitmap *bitmap;
-  if (auto entry = patterns_.find(index); entry != patterns_.end()) {
-    bitmap = &entry->second;
-  } else {
-    const Bitmap8 &rows = builtInPattern(index);
-    builtIn = Bitmap{8, 8, {rows.begin(), rows.end()}};
-    bitmap = &builtIn;
-  }
-  // Cells are rounded to what the document writes, so that tiles and cells agree.
-  double cell = std::max(std::round(patternCell() * 100) / 100, 0.01);
-  double width = cell * bitmap->columns, height = cell * bitmap->rows;
+  const picture::PatternCells cells = picture::patternCells(state_, index);
+  const double cell = picture::tileCell(frame());
+  const double width = cell * cells.columns, height = cell * cells.rows;
   std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
   appendAttribute(content, "width", width);
   appendAttribute(content, "height", height);
@@ -52,14 +46,14 @@ std::string Picture::patternFill(int index, Rgb foreground) {
   content += '>';
   appendPatternBackground(content, width, height);
   std::string d;
-  for (int y = 0; y < bitmap->rows; ++y)
-    for (int x = 0; x < bitmap->columns;) {
-      if (!bitmap->cell(x, y)) {
+  for (int y = 0; y < cells.rows; ++y)
+    for (int x = 0; x < cells.columns;) {
+      if (!cells.set(x, y)) {
         ++x;
         continue;
       }
       int run = 1;
-      while (x + run < bitmap->columns && bitmap->cell(x + run, y)) ++run;
+      while (x + run < cells.columns && cells.set(x + run, y)) ++run;
       d += 'M';
       appendNumber(d, x * cell);
       d += ' ';
@@ -86,8 +80,8 @@ std::string Picture::patternFill(int index, Rgb foreground) {
 std::string Picture::hatchFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('h', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
-  HatchLook look = hatchLook(index);
-  double spacing = std::max(std::round(patternCell() * 8 * look.spacing * 100) / 100, 0.01);
+  const picture::HatchLook look = picture::hatchLook(index);
+  const double spacing = picture::hatchSpacing(frame(), look.spacing);
   std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
   appendAttribute(content, "width", spacing);
   appendAttribute(content, "height", spacing);
@@ -109,27 +103,26 @@ std::string Picture::hatchFill(int index, Rgb foreground) {
   return paintUrls_.emplace(key, "url(#" + define("h", '<' + content) + ')').first->second;
 }
 
-Picture::Fill Picture::fill() {
-  const Attributes &a = attributes_;
-  switch (a.interiorStyle) {
-    case kSolid: return {colorText(color(a.fillColor))};
-    case kPattern: return {patternFill(a.patternIndex, color(a.fillColor))};
-    case kHatch: return {hatchFill(a.hatchIndex, color(a.fillColor))};
-    case kEmpty: return {"none"};
-    default: return {"none", true};  // hollow, and styles nobody defined
+std::string Picture::fillPaint() {
+  const devices::FillAttributes &fill = state_.fill;
+  switch (picture::areaLook(state_).paint) {
+    case picture::AreaPaint::Solid: return colorText(color(fill.color));
+    case picture::AreaPaint::Pattern: return patternFill(fill.pattern, color(fill.color));
+    case picture::AreaPaint::Hatch: return hatchFill(fill.hatch, color(fill.color));
+    case picture::AreaPaint::None: break;
   }
+  return "none";
 }
 
 void Picture::finishArea(std::string &element) {
-  Fill paint = fill();
-  appendAttribute(element, "fill", paint.paint);
-  const Attributes &a = attributes_;
-  if (a.edgeVisible)
-    appendStroke(element, a.edgeColor, a.edgeWidth, a.edgeType);
-  else if (paint.outlineInFillColor)
-    appendStroke(element, a.fillColor, 0, 1);
+  appendAttribute(element, "fill", fillPaint());
+  const devices::EdgeAttributes &edge = state_.edge;
+  if (edge.visible)
+    appendStroke(element, edge.color, edge.width, edge.type);
+  else if (picture::areaLook(state_).outlineInFillColor)
+    appendStroke(element, state_.fill.color, 0, DRV_LINE_SOLID);
   element += "/>\n";
-  body_ += element;
+  emit(element);
 }
 
 }  // namespace img::svg

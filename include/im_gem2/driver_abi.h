@@ -73,8 +73,7 @@ typedef struct drvError {
   uint8_t rest[12];
 } drvError;
 
-/* Text alignment: horizontal 1 left, 2 centre, 3 right; vertical 1 top, 2 cap, 3 half,
- * 4 base, 5 bottom. */
+/* Text alignment: a DrvHorizontalAlignment and a DrvVerticalAlignment value. */
 typedef struct DrvAlignment {
   int16_t horizontal;
   int16_t vertical;
@@ -309,6 +308,65 @@ DRV_OPERATIONS(DRV_FUNCTION_TYPE_)
     {255, 255, 0}, {255, 0, 255}, {170, 170, 170}, {85, 85, 85}, {127, 0, 0},        \
     {0, 127, 0}, {0, 0, 127}, {0, 127, 127}, {127, 127, 0}, {127, 0, 127}            \
   }
+
+/* ---- The values attribute operations carry ------------------------------------------
+ * Positive line, marker, pattern and hatch numbers are the graphics standard's; negative
+ * ones are this driver's own looks. Every number, known or not, is drawn somehow. */
+
+/* lineType and edgeType */
+enum DrvLineType {
+  DRV_LINE_SOLID = 1,
+  DRV_LINE_DASH = 2,
+  DRV_LINE_DOT = 3,
+  DRV_LINE_DASH_DOT = 4,
+  DRV_LINE_DASH_DOT_DOT = 5
+};
+
+/* markerType */
+enum DrvMarkerType {
+  DRV_MARKER_DOT = 1,
+  DRV_MARKER_PLUS = 2,
+  DRV_MARKER_ASTERISK = 3,
+  DRV_MARKER_CIRCLE = 4,
+  DRV_MARKER_CROSS = 5
+};
+
+/* interiorStyle */
+enum DrvInteriorStyle {
+  DRV_INTERIOR_HOLLOW = 0, /* the boundary only, in the fill colour */
+  DRV_INTERIOR_SOLID = 1,
+  DRV_INTERIOR_PATTERN = 2,
+  DRV_INTERIOR_HATCH = 3,
+  DRV_INTERIOR_EMPTY = 4 /* nothing but the edge */
+};
+
+/* textAlignment: 0 in either field is the normal alignment, left and base. */
+enum DrvHorizontalAlignment {
+  DRV_HALIGN_NORMAL = 0,
+  DRV_HALIGN_LEFT = 1,
+  DRV_HALIGN_CENTRE = 2,
+  DRV_HALIGN_RIGHT = 3
+};
+enum DrvVerticalAlignment {
+  DRV_VALIGN_NORMAL = 0,
+  DRV_VALIGN_TOP = 1,
+  DRV_VALIGN_CAP = 2,
+  DRV_VALIGN_HALF = 3,
+  DRV_VALIGN_BASE = 4,
+  DRV_VALIGN_BOTTOM = 5
+};
+
+/* lineEndStyle: `which` end, and its kind */
+enum DrvLineEndWhich { DRV_ENDS_START = 1, DRV_ENDS_FINISH = 2, DRV_ENDS_BOTH = 3 };
+enum DrvLineEndKind {
+  DRV_END_ROUND = 1,
+  DRV_END_SQUARE = 2, /* butt */
+  DRV_END_PROJECTING = 3,
+  DRV_END_ARROW = 4 /* parameters: the head's length and width */
+};
+
+/* circularArcCentreClose and ellipticalArcClose */
+enum DrvCloseType { DRV_CLOSE_PIE = 0, DRV_CLOSE_CHORD = 1 };
 
 /* ---- Driver error numbers that libqv_unx2.so reports ---------------------------------
  * openWorkstation and closeWorkstation return them as their status; other failures become

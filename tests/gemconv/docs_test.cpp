@@ -61,7 +61,7 @@ TEST(GemconvDocs, BashCompletion) {
   std::filesystem::create_directory(dir.file("pictures"));
   const std::string folder = dir.path().string();
   EXPECT_EQ(complete("gemconv --fo", folder), "--format\n");
-  EXPECT_EQ(complete("gemconv -f ", folder), "svg\ntrace\n");
+  EXPECT_EQ(complete("gemconv -f ", folder), "pdf\npng\nsvg\ntrace\n");
   EXPECT_EQ(complete("gemconv --input=m", folder), "memory\n");
   EXPECT_EQ(complete("gemconv --background ", folder), "none\npage\n");
   EXPECT_EQ(complete("gemconv ", folder), "B.GEM\na.gem\npictures\n");  // metafiles and folders

@@ -63,7 +63,7 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.svg")));  // a failed run leaves no picture
-  EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.jpg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"MissingOutputDirectory", {"-d", "@/nowhere", "@/ok.gem"}, 7, "no such directory"},
         Failure{"OutputInMissingFolder", {"@/ok.gem", "-o", "@/nowhere/x.svg"}, 7, "cannot write"},
         Failure{"OutputIsADirectory", {"@/ok.gem", "-o", "@"}, 7, "it is a directory"},
-        Failure{"ExtensionNoDeviceMakes", {"@/ok.gem", "-o", "@/x.png"}, 1,
-                "cannot write @/x.png: no format makes .png files; the formats are svg (.svg), trace (.trace or .txt)"},
+        Failure{"ExtensionNoDeviceMakes", {"@/ok.gem", "-o", "@/x.jpg"}, 1,
+                "cannot write @/x.jpg: no format makes .jpg files; the formats are svg (.svg), png (.png), pdf (.pdf), "
+                "trace (.trace or .txt)"},
         Failure{"EmptyOutputName", {"@/ok.gem", "-o", ""}, 1, "-o needs a file name"},
         Failure{"EmptyOutputNameJoined", {"@/ok.gem", "--output="}, 1, "-o needs a file name"},
         Failure{"OptionWithoutValue", {"@/ok.gem", "-o"}, 1, "-o needs a file name"},
@@ -240,6 +241,24 @@ TEST(GemconvCli, LongOutputPathIsWrittenWhole) {
   size_t entries = 0;
   for (const auto &entry : fs::recursive_directory_iterator(dir.path())) entries += entry.is_regular_file();
   EXPECT_EQ(entries, 3u);  // the inputs and the picture
+}
+
+// A long output path is made by gemconv before the import: a failed run leaves nothing there.
+TEST(GemconvCli, LongOutputPathOfAFailedRunIsRemoved) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  std::string folder = dir.path().string();
+  while (folder.size() < 220) folder += "/" + std::string(40, 'd');
+  fs::create_directories(folder);
+  img::test::writeFile(dir.file("notes.txt"), "not a metafile");
+  img::test::writeFile(dir.file("cut.gem"), img::test::gemHeaderBytes().substr(0, 9));
+  for (const char *input : {"notes.txt", "cut.gem"}) {
+    const std::string output = folder + "/" + std::string(60, 'p') + ".svg";
+    const auto result = gemconv({dir.file(input), "-o", output});
+    EXPECT_NE(result.exitCode, 0) << input;
+    EXPECT_FALSE(fs::exists(output)) << input;
+    EXPECT_TRUE(fs::is_empty(folder)) << input;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gemconv_run.h"
 
@@ -40,6 +41,37 @@ TEST(GemconvPage, CropsAndLeavesThePageTransparentOnRequest) {
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_NE(wrong.err.find("--background takes none or page"), std::string::npos) << wrong.err;
   EXPECT_EQ(gemconv({kExample, "-o", dir.file("x.svg"), "--background"}).exitCode, 1);
+}
+
+TEST(GemconvPage, PicksTheDeviceFromTheExtensionOrTheFormatAndTheResolutionWithDpi) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> options;
+    const char *output;
+    const char *begins;  // the output's first bytes
+  };
+  const Case cases[] = {
+      {{}, "a.png", "\x89PNG"},        {{}, "b.PDF", "%PDF-"},          {{}, "c.svg", "<?xml"},
+      {{"-f", "png"}, "d.img", "\x89PNG"}, {{"-f", "pdf"}, "e.png", "%PDF-"}, {{}, "f.trace", "hostTexts"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-q", kExample, "-o", dir.file(c.output)});
+    const auto run = gemconv(args);
+    ASSERT_EQ(run.exitCode, 0) << c.output << ": " << run.err;
+    EXPECT_EQ(readFile(dir.file(c.output)).rfind(c.begins, 0), 0u) << c.output;
+  }
+  // 250 x 150 mm at 150 dots per inch; the device hears "png;dpi=150".
+  ASSERT_EQ(gemconv({"-q", "--dpi", "150", kExample, "-o", dir.file("dpi.png")}).exitCode, 0);
+  const RenderedSvg png = readPng(dir.file("dpi.png"));
+  ASSERT_TRUE(png.rendered) << png.error;
+  EXPECT_EQ(png.width, 1477);
+  EXPECT_EQ(png.height, 886);
+  for (const char *bad : {"0", "9601", "1.5", "x"}) {
+    const auto wrong = gemconv({"--dpi", bad, kExample, "-o", dir.file("x.png")});
+    EXPECT_EQ(wrong.exitCode, 1) << bad;
+    EXPECT_NE(wrong.err.find("--dpi needs a number from 1 to 9600"), std::string::npos) << wrong.err;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/svg/svg_picture.h"
+#include "tests/svg_device/test_picture.h"
 #include "support/svg_render.h"
 #include "support/temp_dir.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 bool has(const std::string &document, const std::string &part) { return document.find(part) != std::string::npos; }
 
-Picture cropped(Point first, Point second, bool background = true) {
-  Picture p;
+TestPicture cropped(Point first, Point second, bool background = true) {
+  TestPicture p;
   p.setExtent(first, second);
   p.setPage({.crop = true, .background = background});
   return p;
@@ -25,49 +25,49 @@ Picture cropped(Point first, Point second, bool background = true) {
 TEST(SvgPage, CropsToTheDrawnExtentWithWholeStrokes) {
   struct Case {
     const char *what;
-    void (*draw)(Picture &);
+    void (*draw)(TestPicture &);
     const char *yUp;    // size and viewBox of the page with the picture's y axis up
     const char *yDown;  // and down
   };
   const Case cases[] = {
-      {"a butt line", [](Picture &p) {
-         p.attributes().lineWidth = 10;
+      {"a butt line", [](TestPicture &p) {
+         p.state().line.width = 10;
          p.polyline(std::vector<Point>{{100, 100}, {300, 100}});
        }, "width=\"200\" height=\"10\" viewBox=\"100 895 200 10\"", "width=\"200\" height=\"10\" viewBox=\"100 95 200 10\""},
-      {"a right-angled miter and round ends", [](Picture &p) {
-         p.attributes().lineWidth = 10;
+      {"a right-angled miter and round ends", [](TestPicture &p) {
+         p.state().line.width = 10;
          p.polyline(std::vector<Point>{{100, 100}, {300, 100}, {300, 400}});
-         p.attributes().lineStart = p.attributes().lineEnd = {kEndRound};
+         p.state().startEnd = p.state().finishEnd = {DRV_END_ROUND};
          p.polyline(std::vector<Point>{{50, 600}, {60, 600}});
        }, "width=\"260\" height=\"510\" viewBox=\"45 395 260 510\"", "width=\"260\" height=\"510\" viewBox=\"45 95 260 510\""},
-      {"an arrowhead", [](Picture &p) {
-         p.attributes().lineWidth = 10;
-         p.attributes().lineEnd = {kEndArrow, 2, 1};
+      {"an arrowhead", [](TestPicture &p) {
+         p.state().line.width = 10;
+         p.state().finishEnd = {DRV_END_ARROW, 2, 1};
          p.polyline(std::vector<Point>{{100, 100}, {300, 100}});
        }, "width=\"200\" height=\"30\" viewBox=\"100 885 200 30\"", "width=\"200\" height=\"30\" viewBox=\"100 85 200 30\""},
-      {"an edged rectangle and a filled circle", [](Picture &p) {
-         p.attributes().interiorStyle = kSolid;
-         p.attributes().edgeVisible = true;
-         p.attributes().edgeWidth = 4;
+      {"an edged rectangle and a filled circle", [](TestPicture &p) {
+         p.state().fill.interiorStyle = DRV_INTERIOR_SOLID;
+         p.state().edge.visible = true;
+         p.state().edge.width = 4;
          p.rectangle({200, 200}, {400, 300});
-         p.attributes().edgeVisible = false;
+         p.state().edge.visible = false;
          p.circle({500, 500}, 50);
        }, "width=\"352\" height=\"352\" viewBox=\"198 450 352 352\"", "width=\"352\" height=\"352\" viewBox=\"198 198 352 352\""},
-      {"a turned ellipse and a pie", [](Picture &p) {
-         p.attributes().interiorStyle = kSolid;
+      {"a turned ellipse and a pie", [](TestPicture &p) {
+         p.state().fill.interiorStyle = DRV_INTERIOR_SOLID;
          p.ellipse({500, 500}, {600, 600}, {470, 530});  // semi-diameters (100,100) and (-30,30)
          p.circularArc({200, 200}, {1000, 0}, {0, 1000}, 100, 0);
        }, "width=\"405\" height=\"405\" viewBox=\"200 395 405 405\"", "width=\"405\" height=\"405\" viewBox=\"200 200 405 405\""},
-      {"markers", [](Picture &p) {
-         p.attributes().markerType = 2;
-         p.attributes().markerSize = 40;
+      {"markers", [](TestPicture &p) {
+         p.state().marker.type = 2;
+         p.state().marker.size = 40;
          p.polymarker(std::vector<Point>{{100, 100}, {200, 300}});
        }, "width=\"148\" height=\"248\" viewBox=\"76 676 148 248\"", "width=\"148\" height=\"248\" viewBox=\"76 76 148 248\""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     for (const bool yUp : {true, false}) {
-      Picture p = cropped(yUp ? Point{0, 0} : Point{0, 1000}, yUp ? Point{1000, 1000} : Point{1000, 0});
+      TestPicture p = cropped(yUp ? Point{0, 0} : Point{0, 1000}, yUp ? Point{1000, 1000} : Point{1000, 0});
       c.draw(p);
       const std::string doc = p.document();
       EXPECT_TRUE(has(doc, std::string("version=\"1.1\" ") + (yUp ? c.yUp : c.yDown) + ">")) << doc;
@@ -76,22 +76,22 @@ TEST(SvgPage, CropsToTheDrawnExtentWithWholeStrokes) {
 }
 
 TEST(SvgPage, KeepsThePageOfAPictureThatDrawsNothingAndPaintsItUnlessTransparent) {
-  Picture p = cropped({0, 0}, {300, 200});
+  TestPicture p = cropped({0, 0}, {300, 200});
   p.setBackground({1, 2, 3});
   EXPECT_TRUE(has(p.document(), "width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"));
   EXPECT_TRUE(has(p.document(), "<rect width=\"300\" height=\"200\" fill=\"#010203\"/>"));
-  p.attributes().interiorStyle = kSolid;
+  p.state().fill.interiorStyle = DRV_INTERIOR_SOLID;
   p.rectangle({10, 10}, {20, 30});
   EXPECT_TRUE(has(p.document(), "viewBox=\"10 170 10 20\">"));
   EXPECT_TRUE(has(p.document(), "<rect x=\"10\" y=\"170\" width=\"10\" height=\"20\" fill=\"#010203\"/>"));
 
-  Picture clear = cropped({0, 0}, {300, 200}, false);
-  clear.attributes().interiorStyle = kSolid;
+  TestPicture clear = cropped({0, 0}, {300, 200}, false);
+  clear.state().fill.interiorStyle = DRV_INTERIOR_SOLID;
   clear.rectangle({10, 10}, {20, 30});
   const std::string doc = clear.document();
   EXPECT_FALSE(has(doc, "fill=\"#ffffff\"")) << doc;
   EXPECT_TRUE(has(doc, "<rect x=\"10\" y=\"10\" width=\"10\" height=\"20\" fill=\"#000000\"/>")) << doc;
-  Picture plain;
+  TestPicture plain;
   plain.setPage({.crop = false, .background = false});
   EXPECT_FALSE(has(plain.document(), "<rect")) << "nothing but the empty page";
 }
@@ -121,29 +121,29 @@ TEST(SvgPage, ACroppedPageRendersEveryStrokeWhole) {
   test::TempDir dir;
   for (const bool yUp : {true, false}) {
     SCOPED_TRACE(yUp ? "y up" : "y down");
-    auto draw = [&](Picture &p) {
-      Attributes &a = p.attributes();
-      a.lineWidth = 12;
-      a.lineEnd = {kEndArrow, 2, 1};
+    auto draw = [&](TestPicture &p) {
+      devices::PictureState &a = p.state();
+      a.line.width = 12;
+      a.finishEnd = {DRV_END_ARROW, 2, 1};
       p.polyline(std::vector<Point>{{150, 150}, {420, 260}, {300, 120}});  // a sharp miter, a head
-      a.lineEnd = {};
-      a.lineStart = a.lineEnd = {kEndProjecting};
+      a.finishEnd = {};
+      a.startEnd = a.finishEnd = {DRV_END_PROJECTING};
       p.polyline(std::vector<Point>{{120, 500}, {200, 560}});
-      a.interiorStyle = kHatch;
-      a.edgeVisible = true;
-      a.edgeWidth = 8;
+      a.fill.interiorStyle = DRV_INTERIOR_HATCH;
+      a.edge.visible = true;
+      a.edge.width = 8;
       p.polygon(std::vector<Point>{{500, 150}, {620, 170}, {520, 210}});
       p.ellipse({400, 420}, {480, 470}, {380, 450});
       p.circularArc({600, 500}, {0, 1000}, {1000, 0}, 60, 1);
-      a.markerType = 4;
-      a.markerSize = 30;
+      a.marker.type = 4;
+      a.marker.size = 30;
       p.polymarker(std::vector<Point>{{650, 120}});
     };
-    Picture whole;
+    TestPicture whole;
     whole.setExtent(yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0});
     whole.setPage({.crop = false, .background = false});
     draw(whole);
-    Picture crop = cropped(yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0}, false);
+    TestPicture crop = cropped(yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0}, false);
     draw(crop);
     test::writeFile(dir.file("whole.svg"), whole.document());
     test::writeFile(dir.file("crop.svg"), crop.document());
@@ -175,25 +175,25 @@ TEST(SvgPage, ACroppedPageHoldsItsText) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    auto draw = [&](Picture &p) {
+    auto draw = [&](TestPicture &p) {
       p.setFontList({"Swiss:Helvetica", "Swiss:Helvetica Bold", "Roman:Tms Rmn", "Modern:Courier"});
-      Attributes &a = p.attributes();
-      a.textFont = c.font;
-      a.characterHeight = 60;
-      a.horizontalAlignment = c.horizontal;
-      a.verticalAlignment = c.vertical;
-      a.base = c.base;
-      a.up = c.up;
-      a.shadow = {c.effects, 8};
-      a.underline = {c.effects, 2};
-      a.outline = {c.effects, 4};
+      devices::PictureState &a = p.state();
+      a.text.font = c.font;
+      a.text.height = 60;
+      a.text.horizontalAlignment = c.horizontal;
+      a.text.verticalAlignment = c.vertical;
+      a.text.base = statePoint(c.base);
+      a.text.up = statePoint(c.up);
+      a.text.shadow = {c.effects, 8};
+      a.text.underline = {c.effects, 2};
+      a.text.outline = {c.effects, 4};
       p.text({500, 400}, c.text);
     };
-    Picture whole;
+    TestPicture whole;
     whole.setExtent({0, 0}, {1000, 800});
     whole.setPage({.crop = false, .background = false});
     draw(whole);
-    Picture crop = cropped({0, 0}, {1000, 800}, false);
+    TestPicture crop = cropped({0, 0}, {1000, 800}, false);
     draw(crop);
     test::writeFile(dir.file("whole.svg"), whole.document());
     test::writeFile(dir.file("crop.svg"), crop.document());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/svg/svg_picture.h"
+#include "tests/svg_device/test_picture.h"
 #include "support/svg_render.h"
 #include "support/temp_dir.h"
 
@@ -13,84 +13,84 @@ namespace img::svg {
 namespace {
 
 // One of every element, attribute and text feature, in a picture of the given orientation.
-Picture everything(Point first, Point second, int scalingMode) {
-  Picture p;
+TestPicture everything(Point first, Point second, int scalingMode) {
+  TestPicture p;
   p.setName("Everything");
   p.setExtent(first, second);
   p.setScaling(scalingMode, 0.05);
   p.setFontList({"Swiss:Helvetica", "Swiss:Helvetica Bold", "Roman:Tms Rmn Italic"});
   const uint8_t rows[] = {0xFF, 0xFF, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x80};
   p.setPattern(17, 8, 8, rows);
-  Attributes &a = p.attributes();
+  devices::PictureState &a = p.state();
   int s = second.y > first.y ? 1 : -1;  // y up or down the page
   auto at = [&](int x, int y) { return Point{x, first.y + s * y}; };
-  a.lineWidth = 20;
+  a.line.width = 20;
   for (int type : {1, 2, 3, 4, 5, -2}) {
-    a.lineType = type;
-    a.lineColor = 2 + (type + 2) % 6;
+    a.line.type = type;
+    a.line.color = 2 + (type + 2) % 6;
     p.polyline(std::vector<Point>{at(200, 3850 - 100 * (type + 2)), at(1800, 3850 - 100 * (type + 2))});
   }
-  a.lineType = 1;
-  a.lineStart = {kEndArrow, 2, 1};
-  a.lineEnd = {kEndRound};
+  a.line.type = 1;
+  a.startEnd = {DRV_END_ARROW, 2, 1};
+  a.finishEnd = {DRV_END_ROUND};
   p.polyline(std::vector<Point>{at(2200, 3400), at(3000, 3000), at(3800, 3400)});
-  a.lineStart = a.lineEnd = {};
+  a.startEnd = a.finishEnd = {};
   int x = 300;
-  for (int style : {kHollow, kSolid, kPattern, kHatch, kEmpty}) {
-    a.interiorStyle = style;
-    a.fillColor = 4;
-    a.patternIndex = 3;
-    a.hatchIndex = -13;
-    a.edgeVisible = style == kEmpty || style == kSolid;
-    a.edgeType = 2;
-    a.edgeWidth = 12;
+  for (int style : {DRV_INTERIOR_HOLLOW, DRV_INTERIOR_SOLID, DRV_INTERIOR_PATTERN, DRV_INTERIOR_HATCH, DRV_INTERIOR_EMPTY}) {
+    a.fill.interiorStyle = style;
+    a.fill.color = 4;
+    a.fill.pattern = 3;
+    a.fill.hatch = -13;
+    a.edge.visible = style == DRV_INTERIOR_EMPTY || style == DRV_INTERIOR_SOLID;
+    a.edge.type = 2;
+    a.edge.width = 12;
     p.rectangle(at(x - 250, 2200), at(x + 250, 2700));
     x += 800;
   }
-  a.edgeVisible = false;
-  a.interiorStyle = kPattern;
-  a.patternIndex = 17;
-  a.fillColor = 2;
+  a.edge.visible = false;
+  a.fill.interiorStyle = DRV_INTERIOR_PATTERN;
+  a.fill.pattern = 17;
+  a.fill.color = 2;
   p.circle(at(500, 1500), 400);
-  a.interiorStyle = kHatch;
-  a.hatchIndex = 6;
+  a.fill.interiorStyle = DRV_INTERIOR_HATCH;
+  a.fill.hatch = 6;
   p.ellipse(at(1500, 1500), at(1900, 1700), at(1300, 1800));
-  a.interiorStyle = kSolid;
-  a.fillColor = 5;
+  a.fill.interiorStyle = DRV_INTERIOR_SOLID;
+  a.fill.color = 5;
   p.circularArc(at(2500, 1500), {1000, 0}, {0, 1000 * s}, 400, 0);
   p.ellipticalArc(at(3400, 1500), at(3800, 1500), at(3400, 1700), {1000, 0}, {-1000, 0}, 1);
-  a.lineColor = 7;
+  a.line.color = 7;
   p.circularArc(at(4300, 1500), {0, 1000}, {1000, 0}, 300, -1);
-  a.interiorStyle = kPattern;
-  a.patternIndex = 5;
+  a.fill.interiorStyle = DRV_INTERIOR_PATTERN;
+  a.fill.pattern = 5;
   p.roundedRectangle(at(3900, 2200), at(4700, 2700), {80, 50});
-  a.markerSize = 120;
+  a.marker.size = 120;
   x = 300;
   for (int type : {1, 2, 3, 4, 5, -11, -18}) {
-    a.markerType = type;
+    a.marker.type = type;
     p.polymarker(std::vector<Point>{at(x, 800)});
     x += 300;
   }
-  a.characterHeight = 150;
-  a.textColor = 1;
+  a.text.height = 150;
+  a.text.color = 1;
   int rotation = 0;
   for (int h = 1; h <= 3; ++h)
     for (int v = 1; v <= 5; ++v, rotation += 24) {
       double angle = rotation * M_PI / 180;
       int c = static_cast<int>(1000 * std::cos(angle)), sn = static_cast<int>(1000 * std::sin(angle));
-      a.base = {c, s * sn};
-      a.up = {-sn, s * c};
-      a.horizontalAlignment = h;
-      a.verticalAlignment = v;
-      a.textFont = h;
+      a.text.base = statePoint({c, s * sn});
+      a.text.up = statePoint({-sn, s * c});
+      a.text.horizontalAlignment = h;
+      a.text.verticalAlignment = v;
+      a.text.font = h;
       p.text(at(2400 + 500 * h, 800 - 100 * v), "Tx\xe9");
     }
-  a.base = {1000, 0};
-  a.up = {0, 1000 * s};
-  a.horizontalAlignment = 1;
-  a.underline = {true, 2};
-  a.outline = {true, 4};
-  a.shadow = {true, 8};
+  a.text.base = {1000, 0};
+  a.text.up = statePoint({0, 1000 * s});
+  a.text.horizontalAlignment = 1;
+  a.text.underline = {true, 2};
+  a.text.outline = {true, 4};
+  a.text.shadow = {true, 8};
   p.restrictedText({-1500, -150}, at(200, 300), "Fitted & shadowed");
   return p;
 }
@@ -138,10 +138,10 @@ TEST(SvgRender, DrawsArrowTipsOnTheLinesEndPoints) {
       for (const Line &line : lines) {
         SCOPED_TRACE(testing::Message() << (yUp ? "y up" : "y down") << ", width " << width << ", to "
                                         << line.to.x << ',' << line.to.y);
-        Picture p;
+        TestPicture p;
         p.setExtent(yUp ? Point{0, 0} : Point{0, 400}, yUp ? Point{400, 400} : Point{400, 0});
-        p.attributes().lineWidth = width;
-        p.attributes().lineEnd = {kEndArrow, 2, 1};
+        p.state().line.width = width;
+        p.state().finishEnd = {DRV_END_ARROW, 2, 1};
         p.polyline(std::vector<Point>{line.from, line.to});
         test::writeFile(dir.file("arrow.svg"), p.document());
         const test::RenderedSvg png = test::renderSvg(dir.file("arrow.svg"), dir.file("arrow.png"));
@@ -183,42 +183,42 @@ TEST(SvgRender, ExtremeValuesStillGiveAWellFormedDocument) {
   if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
   for (const bool crop : {false, true}) {  // the page as it is, and cropped to what is drawn
     SCOPED_TRACE(crop ? "cropped" : "whole page");
-    Picture p;
+    TestPicture p;
     p.setPage({.crop = crop, .background = !crop});
     p.setName(std::string("\x01<&>\"\xff", 7));
     p.setExtent({-32768, 32767}, {32767, -32768});
     p.setScaling(1, 1e-300);  // too small to give a size: user units
     p.setFontList({"", ":", "Swiss:\"quoted\" 'name'", std::string(300, 'x')});
-    Attributes &a = p.attributes();
+    devices::PictureState &a = p.state();
     std::string every;
     for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
     const Point far[] = {{-32768, -32768}, {32767, 32767}, {-32768, 32767}};
     for (int font = -1; font <= 5; ++font) {
-      a.textFont = font;
-      a.characterHeight = font * 10000;
-      a.up = {-32768, font};
-      a.base = {font, 32767};
-      a.horizontalAlignment = font;
-      a.verticalAlignment = -font;
-      a.underline = {font % 2 == 0, font};
-      a.outline = {font % 3 == 0, 70000};
-      a.shadow = {true, -1};
-      a.shadowOffset = {-32768, 32767};
+      a.text.font = font;
+      a.text.height = low16(font * 10000);
+      a.text.up = statePoint({-32768, font});
+      a.text.base = statePoint({font, 32767});
+      a.text.horizontalAlignment = low16(font);
+      a.text.verticalAlignment = low16(-font);
+      a.text.underline = {font % 2 == 0, low16(font)};
+      a.text.outline = {font % 3 == 0, low16(70000)};
+      a.text.shadow = {true, -1};
+      a.text.shadowOffset = {-32768, 32767};
       p.text(far[0], every);
       p.restrictedText(far[1], far[2], every);
     }
     for (int style = -1; style <= 5; ++style) {
-      a.interiorStyle = style;
-      a.patternIndex = style * 30000;
-      a.hatchIndex = -style * 7;
-      a.edgeVisible = style % 2;
-      a.edgeWidth = 32767;
-      a.lineWidth = -32768;
-      a.lineType = style * 1000;
-      a.lineStart = {kEndArrow, std::numeric_limits<double>::quiet_NaN(), -1};
-      a.lineEnd = {kEndArrow, 1e300, 0};
-      a.markerType = style * 5;
-      a.markerSize = 32767;
+      a.fill.interiorStyle = style;
+      a.fill.pattern = style * 30000;
+      a.fill.hatch = -style * 7;
+      a.edge.visible = style % 2;
+      a.edge.width = 32767;
+      a.line.width = -32768;
+      a.line.type = style * 1000;
+      a.startEnd = {DRV_END_ARROW, std::numeric_limits<double>::quiet_NaN(), -1};
+      a.finishEnd = {DRV_END_ARROW, 1e300, 0};
+      a.marker.type = style * 5;
+      a.marker.size = 32767;
       p.polyline(far);
       p.polygon(far);
       p.polymarker(far);
@@ -232,8 +232,8 @@ TEST(SvgRender, ExtremeValuesStillGiveAWellFormedDocument) {
     }
     const uint8_t big[256 * 32] = {0xA5};
     p.setPattern(99, 256, 256, big);
-    a.interiorStyle = kPattern;
-    a.patternIndex = 99;
+    a.fill.interiorStyle = DRV_INTERIOR_PATTERN;
+    a.fill.pattern = 99;
     p.rectangle(far[0], far[1]);
 
     test::TempDir dir;

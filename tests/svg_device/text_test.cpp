@@ -3,7 +3,7 @@
 #include <string>
 
 #include "devices/svg/svg_fonts.h"
-#include "devices/svg/svg_picture.h"
+#include "tests/svg_device/test_picture.h"
 
 namespace img::svg {
 namespace {
@@ -45,8 +45,8 @@ TEST(SvgText, MapsFontListNamesToCssFonts) {
       {"", "sans-serif", 400, false},
   };
   for (const Case &c : cases) {
-    CssFont font = cssFont(c.name);
-    EXPECT_EQ(font.family, c.family) << c.name;
+    const picture::FontLook font = picture::fontLook(c.name);
+    EXPECT_EQ(cssFamily(font), c.family) << c.name;
     EXPECT_EQ(font.weight, c.weight) << c.name;
     EXPECT_EQ(font.italic, c.italic) << c.name;
   }
@@ -68,10 +68,10 @@ TEST(SvgText, TurnsTheTextByItsUpAndBaseVectors) {
       {{0, 0}, {1000, 1000}, {0, 0}, {0, 0}, "matrix(1 0 0 -1 100 200)"},           // no vectors
   };
   for (const Case &c : cases) {
-    Picture p;
+    TestPicture p;
     p.setExtent(c.first, c.second);
-    p.attributes().up = c.up;
-    p.attributes().base = c.base;
+    p.state().text.up = statePoint(c.up);
+    p.state().text.base = statePoint(c.base);
     p.text({100, 200}, "A");
     EXPECT_EQ(attribute(texts(p.document()).at(0), "transform"), c.matrix);
   }
@@ -87,15 +87,15 @@ TEST(SvgText, AlignsSizesAndColoursTheText) {
       {1, 3, "", "18"},     {2, 5, "middle", "-11"}, {7, 9, "", ""},
   };
   for (const Case &c : cases) {
-    Picture p;
+    TestPicture p;
     p.setExtent({0, 0}, {1000, 1000});
     p.setFontList({"Swiss:Helvetica", "Roman:Tms Rmn Bold Italic"});
-    Attributes &a = p.attributes();
-    a.characterHeight = 50;
-    a.textFont = 2;
-    a.textColor = 2;
-    a.horizontalAlignment = c.horizontal;
-    a.verticalAlignment = c.vertical;
+    devices::PictureState &a = p.state();
+    a.text.height = 50;
+    a.text.font = 2;
+    a.text.color = 2;
+    a.text.horizontalAlignment = c.horizontal;
+    a.text.verticalAlignment = c.vertical;
     p.text({10, 10}, "x");
     std::string t = texts(p.document()).at(0);
     SCOPED_TRACE(t);
@@ -110,24 +110,24 @@ TEST(SvgText, AlignsSizesAndColoursTheText) {
 }
 
 TEST(SvgText, DrawsUnderlineOutlineAndShadowInTheirColours) {
-  Picture p;
+  TestPicture p;
   p.setExtent({0, 1000}, {1000, 0});
-  Attributes &a = p.attributes();
-  a.characterHeight = 100;
-  a.up = {0, -1000};
-  a.textColor = 1;
-  a.underline = {true, 1};
+  devices::PictureState &a = p.state();
+  a.text.height = 100;
+  a.text.up = {0, -1000};
+  a.text.color = 1;
+  a.text.underline = {true, 1};
   p.text({0, 0}, "same");
-  a.underline = {true, 2};
+  a.text.underline = {true, 2};
   p.text({0, 0}, "red line");
-  a.underline = {};
-  a.outline = {true, 4};
-  a.shadow = {true, 8};
+  a.text.underline = {};
+  a.text.outline = {true, 4};
+  a.text.shadow = {true, 8};
   p.text({100, 100}, "shadowed");
-  a.shadow = {};
-  a.underline = {true, 4};
+  a.text.shadow = {};
+  a.text.underline = {true, 4};
   p.text({0, 0}, "outlined and underlined");
-  a.underline = {true, 2};
+  a.text.underline = {true, 2};
   p.text({0, 0}, "outlined, red line");
   auto t = texts(p.document());
   ASSERT_EQ(t.size(), 8u);
@@ -156,7 +156,7 @@ TEST(SvgText, DrawsUnderlineOutlineAndShadowInTheirColours) {
 }
 
 TEST(SvgText, FitsRestrictedTextAndEscapesTheCharacters) {
-  Picture p;
+  TestPicture p;
   p.setExtent({0, 0}, {1000, 1000});
   p.restrictedText({-300, -20}, {5, 6}, "1 < 2 & \x80 5");
   p.text({5, 6}, "");

@@ -20,15 +20,17 @@ constexpr const char *kUsage =
     "       gemconv [options] -d DIRECTORY INPUT.gem...\n"
     "       gemconv [options] INPUT.gem...        (each written next to its input)\n"
     "\n"
-    "Converts GEM metafiles into SVG pictures, or into a trace of the drawing operations.\n"
+    "Converts GEM metafiles into SVG, PNG or PDF pictures, or into a trace of the drawing\n"
+    "operations.\n"
     "An INPUT of '-' is standard input.\n"
     "\n"
     "options:\n"
     "  -o, --output=FILE     write the one input's picture to FILE ('-': standard output)\n"
     "  -d, --directory=DIR   write each picture into DIR, named after its input\n"
-    "  -f, --format=NAME     the driver's device: svg or trace (default: from the output's\n"
-    "                        extension, .svg gives svg and .trace or .txt gives trace;\n"
-    "                        svg without an extension)\n"
+    "  -f, --format=NAME     the driver's device: svg, png, pdf or trace (default: from the\n"
+    "                        output's extension, .svg, .png, .pdf, and .trace or .txt for\n"
+    "                        trace; svg without an extension)\n"
+    "      --dpi=N           the resolution of a PNG picture, 1 to 9600 (default 96)\n"
     "      --crop            fit the picture's page to what it draws, strokes whole\n"
     "      --background=none|page\n"
     "                        none leaves the page transparent; page (the default) paints it\n"
@@ -54,7 +56,7 @@ constexpr const char *kUsage =
     "    4 damaged or cut metafile data 130 cancelled\n";
 
 // Values of the options that have no short form.
-enum LongOnly : int { kProfile = 256, kSetting, kMode, kInput, kFilter, kVersion, kCrop, kBackground };
+enum LongOnly : int { kProfile = 256, kSetting, kMode, kInput, kFilter, kVersion, kCrop, kBackground, kDpi };
 
 constexpr option kOptions[] = {
     {"output", required_argument, nullptr, 'o'},  {"directory", required_argument, nullptr, 'd'},
@@ -63,7 +65,8 @@ constexpr option kOptions[] = {
     {"setting", required_argument, nullptr, kSetting}, {"mode", required_argument, nullptr, kMode},
     {"input", required_argument, nullptr, kInput}, {"filter", required_argument, nullptr, kFilter},
     {"version", no_argument, nullptr, kVersion},  {"crop", no_argument, nullptr, kCrop},
-    {"background", required_argument, nullptr, kBackground}, {nullptr, 0, nullptr, 0},
+    {"background", required_argument, nullptr, kBackground}, {"dpi", required_argument, nullptr, kDpi},
+    {nullptr, 0, nullptr, 0},
 };
 
 int usageError(const std::string &text) {
@@ -76,13 +79,14 @@ const char *valueOf(int option) {
   switch (option) {
     case 'o': return "-o needs a file name";
     case 'd': return "-d needs a directory";
-    case 'f': return "-f needs a device name (svg or trace)";
+    case 'f': return "-f needs a device name (svg, png, pdf or trace)";
     case kProfile: return "--profile needs a file name";
     case kSetting: return "--setting needs a name";
     case kMode: return "--mode needs a number";
     case kInput: return "--input needs file, memory or stream";
     case kFilter: return "--filter needs a path";
     case kBackground: return "--background needs none or page";
+    case kDpi: return "--dpi needs a number";
     default: return "an option needs a value";
   }
 }
@@ -142,6 +146,15 @@ std::optional<int> parseCommandLine(int argc, char **argv, CommandLine &line) {
         else if (value == "page") line.settings.transparent = false;
         else return usageError("--background takes none or page, not " + value);
         break;
+      case kDpi: {
+        char *end = nullptr;
+        errno = 0;
+        const long dpi = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno != 0 || dpi < 1 || dpi > 9600)
+          return usageError("--dpi needs a number from 1 to 9600, not " + value);
+        line.settings.dpi = static_cast<int>(dpi);
+        break;
+      }
       case kMode: {
         char *end = nullptr;
         errno = 0;

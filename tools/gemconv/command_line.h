@@ -25,6 +25,8 @@ struct OutputFormat {
 };
 inline constexpr OutputFormat kOutputFormats[] = {
     {"svg", {".svg", nullptr}},
+    {"png", {".png", nullptr}},
+    {"pdf", {".pdf", nullptr}},
     {"trace", {".trace", ".txt"}},
 };
 

@@ -118,8 +118,11 @@ Converter::Outcome Converter::convert(const std::string &input, const InputLooku
   }
   // A metafile cut short: the picture of what could be read is kept, and the run fails. The
   // input itself tells: the filter reads a cut file differently from each kind of source.
+  // A cut always shows in the run, as a failed result or a reported read error (the data ends
+  // where more was wanted), so a clean run needs no second look at its input.
   MetafileEnd end = MetafileEnd::kEndRecord;
-  if (endsOnData(result) && source.findEnd(end) &&
+  const bool mayBeCut = result != 0 || !reporter_.errors().empty();
+  if (mayBeCut && endsOnData(result) && source.findEnd(end) &&
       (end == MetafileEnd::kNoEndRecord || end == MetafileEnd::kCutRecord)) {
     if (!destination.commit()) {
       fail(destination.error());

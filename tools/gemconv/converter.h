@@ -25,9 +25,14 @@ struct ConverterSettings {
   // settings after its name ("svg;crop;background=none").
   bool crop = false;
   bool transparent = false;
+  // The resolution of a PNG picture in dots per inch ("png;dpi=150"); the device's own, 96,
+  // when unset.
+  std::optional<int> dpi;
 
   std::string deviceName(const std::string &device) const {
-    return device + (crop ? ";crop" : "") + (transparent ? ";background=none" : "");
+    std::string name = device + (crop ? ";crop" : "") + (transparent ? ";background=none" : "");
+    if (dpi && device == "png") name += ";dpi=" + std::to_string(*dpi);
+    return name;
   }
 };
 

@@ -4,7 +4,7 @@ _gemconv() {
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev=""
   [ "$COMP_CWORD" -gt 0 ] && prev="${COMP_WORDS[COMP_CWORD-1]}"
-  local options="-o --output -d --directory -f --format --crop --background --profile --setting --mode --input --filter -q --quiet -h --help --version"
+  local options="-o --output -d --directory -f --format --dpi --crop --background --profile --setting --mode --input --filter -q --quiet -h --help --version"
 
   # The value of "--option=value" in one word.
   if [[ "$cur" == --*=* ]]; then
@@ -15,7 +15,7 @@ _gemconv() {
   local IFS=$'\n'
   case "$prev" in
     -f|--format)
-      COMPREPLY=($(compgen -W $'svg\ntrace' -- "$cur"))
+      COMPREPLY=($(compgen -W $'svg\npng\npdf\ntrace' -- "$cur"))
       return 0 ;;
     --input)
       COMPREPLY=($(compgen -W $'file\nmemory\nstream' -- "$cur"))
@@ -35,7 +35,7 @@ _gemconv() {
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.so' -- "$cur"))
       return 0 ;;
-    --setting|--mode)
+    --setting|--mode|--dpi)
       return 0 ;;
   esac
 

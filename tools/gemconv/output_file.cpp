@@ -26,9 +26,24 @@ constexpr size_t kCopyBlock = 1 << 20;
 
 std::string reason(int error) { return std::strerror(error); }
 
+// The folder part of a path, as std::filesystem's parent_path gives it ("." for none).
 std::string folderOf(const std::string &path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? "/" : path.substr(0, end);
+}
+
+// Whether new files can be made in `folder`. A batch writes most of its pictures into one
+// folder: the last folder found writable is not asked again (a folder that stops being
+// writable meanwhile fails the driver's create, which is reported too).
+int folderRefusal(const std::string &folder) {
+  static std::string lastWritable;
+  if (!lastWritable.empty() && folder == lastWritable) return 0;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  lastWritable = folder;
+  return 0;
 }
 
 // The file a path names once its symbolic links are followed (a dangling link gives the
@@ -80,7 +95,8 @@ void prepareStandardStreams() {
 OutputFile::OutputFile(std::string destination) : destination_(std::move(destination)) {}
 
 OutputFile::~OutputFile() {
-  if (pending_) ::unlink(driverPath_.c_str());
+  if (pending_) ::unlink(ownFile_.c_str());
+  if (opened_ >= 0) ::close(opened_);
   if (memory_ >= 0) ::close(memory_);
   StatusReporter::removeOnSecondInterrupt(nullptr);
 }
@@ -100,6 +116,20 @@ bool OutputFile::useMemory(Way way) {
   return true;
 }
 
+void OutputFile::handOver(int fd) {
+  // A path the driver's parameter cannot hold is handed over as the name of its descriptor.
+  if (ownFile_.size() > kMaxDriverPath && fd >= 0) {
+    opened_ = fd;
+    driverPath_ = "/proc/self/fd/" + std::to_string(fd);
+  } else {
+    if (fd >= 0) ::close(fd);
+    driverPath_ = ownFile_;
+  }
+  pending_ = true;
+  // Until the picture is complete, even a second Ctrl-C does not leave it behind.
+  StatusReporter::removeOnSecondInterrupt(ownFile_.c_str());
+}
+
 bool OutputFile::prepare(const std::vector<FileId> &inputs) {
   if (destination_ == "-") return useMemory(Way::kStandardOutput);
   // One look for a new file, the common case; a symbolic link is followed.
@@ -111,13 +141,14 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
     if (errno != ENOENT) return fail(reason(errno));
     // A new file; a dangling symbolic link names the file to create.
     target_ = link ? followLinks(destination_) : destination_;
-    if (::access(folderOf(target_).c_str(), W_OK | X_OK) != 0) return fail(reason(errno));
-    if (target_.size() > kMaxDriverPath) return useMemory(Way::kNewFromMemory);
+    if (const int refused = folderRefusal(folderOf(target_)); refused != 0) return fail(reason(refused));
     way_ = Way::kNewInPlace;
-    driverPath_ = target_;
-    pending_ = true;
-    // Until the picture is complete, even a second Ctrl-C does not leave it behind.
-    StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
+    ownFile_ = target_;
+    int fd = -1;
+    if (target_.size() > kMaxDriverPath &&
+        (fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) < 0)
+      return fail(reason(errno));
+    handOver(fd);
     return true;
   }
   if (S_ISDIR(info.st_mode)) return fail("it is a directory");
@@ -137,14 +168,10 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
   mode_ = info.st_mode & 07777;
   owner_ = info.st_uid;
   group_ = info.st_gid;
-  if ((fs::path(folderOf(target_)) / ".gemconv-XXXXXX").string().size() > kMaxDriverPath)
-    return useMemory(Way::kReplaceFromMemory);
   int fd = -1;
-  if (!makeTemporaryBeside(driverPath_, fd)) return false;
-  ::close(fd);
+  if (!makeTemporaryBeside(ownFile_, fd)) return false;
   way_ = Way::kReplace;
-  pending_ = true;
-  StatusReporter::removeOnSecondInterrupt(driverPath_.c_str());
+  handOver(fd);
   return true;
 }
 
@@ -212,26 +239,11 @@ bool OutputFile::commit() {
       pending_ = false;
       return true;
     case Way::kReplace:
-      if (!renameOver(driverPath_)) return false;
+      if (!renameOver(ownFile_)) return false;
       pending_ = false;
       return true;
     case Way::kStandardOutput:
       return copyPicture(STDOUT_FILENO, false, name());
-    case Way::kNewFromMemory: {
-      const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) return fail(reason(errno));
-      if (closeAfter(fd, copyPicture(fd, false, name()))) return true;
-      ::unlink(target_.c_str());
-      return false;
-    }
-    case Way::kReplaceFromMemory: {
-      std::string temporary;
-      int fd = -1;
-      if (!makeTemporaryBeside(temporary, fd)) return false;
-      if (closeAfter(fd, copyPicture(fd, false, name())) && renameOver(temporary)) return true;
-      ::unlink(temporary.c_str());
-      return false;
-    }
     case Way::kWriteThrough: {
       // No O_TRUNC: a regular file is cut to the picture's size once it is written.
       const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -247,8 +259,8 @@ bool OutputFile::commit() {
 // One byte more at the end of the driver's file shows whether it can grow; the file is then
 // cut back to what the driver wrote, since a cut metafile's picture is still kept.
 std::string OutputFile::writeFailure() const {
-  const bool inMemory = memory_ >= 0;
-  const int fd = inMemory ? memory_ : ::open(driverPath_.c_str(), O_WRONLY | O_CLOEXEC);
+  const int held = memory_ >= 0 ? memory_ : opened_;
+  const int fd = held >= 0 ? held : ::open(driverPath_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? "" : reason(errno);
   struct stat info {};
   int error = 0;
@@ -259,7 +271,7 @@ std::string OutputFile::writeFailure() const {
   } else if (::ftruncate(fd, info.st_size) != 0) {
     error = errno;
   }
-  if (!inMemory) ::close(fd);
+  if (held < 0) ::close(fd);
   return error == 0 ? "" : reason(error);
 }
 

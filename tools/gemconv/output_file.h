@@ -6,9 +6,10 @@
 //   place, never replaced: the driver writes into memory and gemconv copies the picture over
 //   once the run has succeeded;
 // - an output that is one of the inputs is refused before anything is written.
-// The driver's open parameter holds 159 characters: a longer path is never handed to it
-// (the driver then writes into memory too). Every write gemconv makes itself says why it
-// failed; when the driver's writing failed, a probe of its file gives the system's reason.
+// The driver's open parameter holds 159 characters: a longer path is never handed to it;
+// gemconv makes the file itself and hands over the name of its descriptor instead. Every
+// write gemconv makes itself says why it failed; when the driver's writing failed, a probe
+// of its file gives the system's reason.
 #pragma once
 
 #include <sys/types.h>
@@ -54,14 +55,14 @@ class OutputFile {
   enum class Way {
     kNewInPlace,    // the driver creates the destination itself
     kReplace,       // the driver writes a temporary file beside the destination; renamed over it
-    kNewFromMemory, // the driver writes into memory; gemconv creates the destination
-    kReplaceFromMemory,  // the driver writes into memory; gemconv writes a temporary file and renames
     kWriteThrough,  // the driver writes into memory; gemconv writes into the destination in place
     kStandardOutput,
   };
 
   bool fail(const std::string &why);
   bool useMemory(Way way);
+  // Hands ownFile_ (open as `fd`, or -1) to the driver and readies its removal on failure.
+  void handOver(int fd);
   bool makeTemporaryBeside(std::string &path, int &fd);
   bool copyPicture(int to, bool regularFile, const std::string &toName);
   bool renameOver(const std::string &temporary);
@@ -70,10 +71,12 @@ class OutputFile {
   std::string destination_;  // as given
   std::string target_;       // the file written: symbolic links followed
   std::string driverPath_;
+  std::string ownFile_;      // the new or temporary file the driver writes, removed unless committed
   std::string error_;
   Way way_ = Way::kNewInPlace;
   int memory_ = -1;          // the picture in memory, for the ways that copy it
-  bool pending_ = false;     // driverPath_ is a file of ours to remove unless committed
+  int opened_ = -1;          // ownFile_ opened, when its path is too long for the driver
+  bool pending_ = false;     // ownFile_ is to be removed unless committed
   // What the replaced file had, for the temporary file that takes its place.
   mode_t mode_ = 0;
   uid_t owner_ = 0;

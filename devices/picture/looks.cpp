@@ -1,6 +1,6 @@
-#include "devices/svg/svg_looks.h"
+#include "devices/picture/looks.h"
 
-namespace img::svg {
+namespace img::picture {
 namespace {
 
 constexpr double kDash[] = {6, 3};
@@ -116,4 +116,4 @@ HatchLook hatchLook(int hatchIndex) {
   return wrapped(kStandardHatches, hatchIndex);
 }
 
-}  // namespace img::svg
+}  // namespace img::picture

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace img::svg {
+namespace img::picture {
 
 struct Vec {
   double x = 0, y = 0;
@@ -14,4 +14,4 @@ inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
 inline Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
 inline double length(Vec v) { return std::hypot(v.x, v.y); }
 
-}  // namespace img::svg
+}  // namespace img::picture

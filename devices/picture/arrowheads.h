@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "devices/svg/plane.h"
+#include "devices/picture/plane.h"
 
-namespace img::svg {
+namespace img::picture {
 
 // lineEndStyle's two parameters for an arrow: its length and its width, in units of the
 // arrow's measure (GEM sends 2 and 1).
@@ -36,4 +36,4 @@ struct ArrowedLine {
 ArrowedLine arrowLine(std::span<const Vec> points, double lineWidth, double span,
                       const std::optional<ArrowParameters> &start, const std::optional<ArrowParameters> &end);
 
-}  // namespace img::svg
+}  // namespace img::picture

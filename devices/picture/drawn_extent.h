@@ -6,9 +6,9 @@
 
 #include <span>
 
-#include "devices/svg/plane.h"
+#include "devices/picture/plane.h"
 
-namespace img::svg {
+namespace img::picture {
 
 enum class Cap : unsigned char { Butt, Round, Square };
 enum class Join : unsigned char { Miter, Round };
@@ -30,4 +30,4 @@ class DrawnExtent {
   Vec min_, max_;
 };
 
-}  // namespace img::svg
+}  // namespace img::picture

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace img::svg {
+namespace img::picture {
 
 // Dashes and gaps, in line widths; empty for a solid line.
 std::span<const double> dashPattern(int lineType);
@@ -35,4 +35,4 @@ struct HatchLook {
 };
 HatchLook hatchLook(int hatchIndex);
 
-}  // namespace img::svg
+}  // namespace img::picture

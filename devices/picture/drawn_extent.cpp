@@ -1,10 +1,10 @@
-#include "devices/svg/drawn_extent.h"
+#include "devices/picture/drawn_extent.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace img::svg {
+namespace img::picture {
 namespace {
 
 // SVG's default stroke-miterlimit: longer miters are cut to a bevel.
@@ -75,4 +75,4 @@ void DrawnExtent::addStroke(std::span<const Vec> points, bool closed, double wid
   }
 }
 
-}  // namespace img::svg
+}  // namespace img::picture

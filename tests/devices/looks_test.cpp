@@ -3,9 +3,9 @@
 #include <set>
 #include <vector>
 
-#include "devices/svg/svg_looks.h"
+#include "devices/picture/looks.h"
 
-namespace img::svg {
+namespace img::picture {
 namespace {
 
 int density(const Bitmap8 &rows) {
@@ -14,7 +14,7 @@ int density(const Bitmap8 &rows) {
   return set;
 }
 
-TEST(SvgLooks, GivesEveryBuiltInPatternItsOwnBitmapAndRisingDithersFirst) {
+TEST(PictureLooks, GivesEveryBuiltInPatternItsOwnBitmapAndRisingDithersFirst) {
   std::set<Bitmap8> seen;
   for (int index = 1; index <= 16; ++index) EXPECT_TRUE(seen.insert(builtInPattern(index)).second) << index;
   for (int index = 2; index <= 8; ++index)
@@ -24,7 +24,7 @@ TEST(SvgLooks, GivesEveryBuiltInPatternItsOwnBitmapAndRisingDithersFirst) {
   for (int index : {0, 17, 33, -1, -32768, 32767}) EXPECT_TRUE(seen.count(builtInPattern(index))) << index;
 }
 
-TEST(SvgLooks, GivesEachHatchTheInterpreterSendsADistinctLook) {
+TEST(PictureLooks, GivesEachHatchTheInterpreterSendsADistinctLook) {
   auto key = [](HatchLook h) { return std::vector<double>{h.angle, h.crossed ? 1.0 : 0.0, h.spacing}; };
   std::set<std::vector<double>> seen;
   for (int index : {1, 2, 3, 4, 5, 6, -3, -11, -12, -13, -15, -16})
@@ -38,7 +38,7 @@ TEST(SvgLooks, GivesEachHatchTheInterpreterSendsADistinctLook) {
   EXPECT_EQ(key(hatchLook(7)), key(hatchLook(1))) << "unknown indices wrap around";
 }
 
-TEST(SvgLooks, DrawsLineAndMarkerTypesDistinctly) {
+TEST(PictureLooks, DrawsLineAndMarkerTypesDistinctly) {
   std::set<std::vector<double>> dashes;
   for (int type : {1, 2, 3, 4, 5, -2}) {
     auto d = dashPattern(type);
@@ -55,4 +55,4 @@ TEST(SvgLooks, DrawsLineAndMarkerTypesDistinctly) {
 }
 
 }  // namespace
-}  // namespace img::svg
+}  // namespace img::picture

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "devices/svg/arrowheads.h"
+#include "devices/picture/arrowheads.h"
 
-namespace img::svg {
+namespace img::picture {
 namespace {
 
 double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
@@ -109,4 +109,4 @@ TEST(Arrowheads, LeaveLinesWithoutLengthOrArrowsAlone) {
 }
 
 }  // namespace
-}  // namespace img::svg
+}  // namespace img::picture

@@ -1,9 +1,9 @@
-#include "devices/svg/arrowheads.h"
+#include "devices/picture/arrowheads.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace img::svg {
+namespace img::picture {
 namespace {
 
 // A parameter of lineEndStyle, kept within sizes that draw sensibly.
@@ -119,4 +119,4 @@ ArrowedLine arrowLine(std::span<const Vec> points, double lineWidth, double span
   return out;
 }
 
-}  // namespace img::svg
+}  // namespace img::picture
