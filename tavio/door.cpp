@@ -158,4 +158,22 @@ void releaseOwnBuffer(void *stream) {
   if (r.file != nullptr) GlobalFree(r.buffer);
 }
 
+int32_t position(void *stream) {
+  if (stream == nullptr) return -1;
+  const StreamRecord &r = *recordOf(stream);
+  return isBuffered(r, true) ? r.base + r.pos : tavSeek(stream, 0, TAV_SEEK_CURRENT);
+}
+
+bool failed(void *stream) { return stream != nullptr && recordOf(stream)->error != 0; }
+
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian) {
+  if (stream == nullptr || count <= 0) return nullptr;
+  StreamRecord &r = *recordOf(stream);
+  if (!isBuffered(r, true) || bufferedBytesAhead(r) < count) return nullptr;
+  const unsigned char *bytes = bufferBytes(r) + r.pos;
+  r.pos += count;
+  bigEndian = r.byteOrder == TAV_ORDER_BIG_ENDIAN;
+  return bytes;
+}
+
 }  // namespace tavio

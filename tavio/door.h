@@ -50,4 +50,17 @@ bool startOwnBuffer(void *stream);
 // Releases what startOwnBuffer took.
 void releaseOwnBuffer(void *stream);
 
+// The position tavSeek(stream, 0, TAV_SEEK_CURRENT) answers: read from the record of a file or
+// memory stream, asked of the other kinds through tavSeek itself.
+int32_t position(void *stream);
+
+// True once the stream has recorded an I/O failure.
+bool failed(void *stream);
+
+// The next `count` bytes of a file or memory stream whose buffer holds them all: the position
+// moves past them, `bigEndian` tells the stream's byte order, and their address is returned
+// (valid until the next call on the stream). Null, with nothing moved, for the other kinds or
+// when fewer are buffered: the caller then reads them through the ordinary calls.
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian);
+
 }  // namespace tavio
