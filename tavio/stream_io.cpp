@@ -234,7 +234,9 @@ int32_t seekByKind(void *stream, int32_t offset, uint32_t whence, bool consultDo
 
 }  // namespace
 
-int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
+// Kept out of line: inlined into tavRead, its frame would be set up on every call, the
+// one-byte reads served from the buffer included.
+[[gnu::noinline]] int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
   return readByKind(stream, destination, count, true);
 }
 

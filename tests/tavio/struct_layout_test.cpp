@@ -2,7 +2,9 @@
 // cleared or kept, unions, and the limits of the language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,44 @@ TEST_F(StructLayout, WorkedLayoutsReadAndWriteByteForByte) {
     EXPECT_EQ(tavWriteStruct(w, c.layout, image.data(), c.count), static_cast<int32_t>(c.count));
     EXPECT_EQ(recordOf(w).last + 1, static_cast<int32_t>(inStream));
     EXPECT_EQ(out.bytes(inStream), streamPattern(inStream));
+  }
+}
+
+// The stream's unit widths, in order, of a layout of counted C, S, L and D items only; empty
+// for any other layout.
+std::vector<size_t> plainUnits(const char *layout, uint32_t count) {
+  std::vector<size_t> units;
+  for (uint32_t structure = 0; structure < count; ++structure) {
+    for (const char *p = layout; *p != 0;) {
+      size_t n = 0;
+      while (*p >= '0' && *p <= '9') n = n * 10 + static_cast<size_t>(*p++ - '0');
+      const char kind = static_cast<char>(*p++ & ~0x20);
+      const size_t width = kind == 'C' ? 1 : kind == 'S' ? 2 : kind == 'L' ? 4 : kind == 'D' ? 8 : 0;
+      if (width == 0) return {};
+      units.insert(units.end(), n == 0 ? 1 : n, width);
+    }
+  }
+  return units;
+}
+
+TEST_F(StructLayout, BigEndianStreamsGiveTheSameImagesFromReversedUnits) {
+  for (const LayoutCase &c : kLayouts) {
+    const std::vector<size_t> units = plainUnits(c.layout, c.count);
+    if (units.empty()) continue;
+    SCOPED_TRACE(c.layout);
+    std::string bytes = streamPattern(streamBytes(c.image));
+    size_t at = 0;
+    for (size_t width : units) {
+      std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + width));
+      at += width;
+    }
+    ASSERT_EQ(at, bytes.size());
+    Source in(bytes + "tail");
+    tavSetDataFormat(in.s, TAV_ORDER_BIG_ENDIAN, 0);
+    const std::string image = expectedImage(c.image);
+    std::string memory(image.size() + 8, static_cast<char>(kUntouched));
+    EXPECT_EQ(tavReadStruct(in.s, c.layout, memory.data(), c.count), static_cast<int32_t>(c.count));
+    EXPECT_EQ(memory, image + std::string(8, static_cast<char>(kUntouched)));
   }
 }
 
