@@ -20,6 +20,7 @@
 
 #include "devices/picture/arrowheads.h"
 #include "devices/picture/drawn_extent.h"
+#include "devices/picture/fonts.h"
 #include "devices/picture/painting.h"
 #include "devices/picture_state.h"
 #include "devices/svg/svg_geometry.h"
@@ -107,14 +108,17 @@ class Picture {
   void drain();
   std::string closing() const;
   void appendStroke(std::string &out, int32_t colorIndex, int32_t width, int32_t type) const;
-  // "none", a colour, or a url(): the paint of an area.
-  std::string fillPaint();
+  // Appends the fill attribute of an area: "none", a colour, or a url().
+  void appendFillPaint(std::string &out);
   // What a pattern or hatch paint's definition depends on: its kind ('p' or 'h'), index
   // and colours, and the extent's span and directions.
   using PaintKey = std::tuple<char, int, uint32_t, int64_t, double, int, int>;
   PaintKey paintKey(char kind, int index, Rgb foreground) const;
-  std::string patternFill(int index, Rgb foreground);
-  std::string hatchFill(int index, Rgb foreground);
+  // The url() of the paint's definition, defined at first use.
+  const std::string &patternFill(int index, Rgb foreground);
+  const std::string &hatchFill(int index, Rgb foreground);
+  // Appends `count` times a pattern's cell, its text formatted once per cell size.
+  void appendCellMultiple(std::string &out, int count, double cell);
   // The tile's background in the auxiliary colour, unless the fill is transparent.
   void appendPatternBackground(std::string &content, double width, double height) const;
   std::string patternTransform() const;
@@ -133,6 +137,24 @@ class Picture {
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
   void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
+  // The markup of a font list name: its look and its attributes, kept while the name stays.
+  struct FontMarkup {
+    std::string name;
+    picture::FontLook look;
+    std::string family;  // ` font-family="..."`
+    std::string style;   // its weight and slant, when not regular
+  };
+  const FontMarkup &fontMarkupOf(std::string_view fontName);
+  // The element being written and its path data: buffers reused from element to element, so
+  // that writing one allocates nothing once they have grown.
+  std::string &startElement(std::string_view head) {
+    element_.assign(head);
+    return element_;
+  }
+  std::string &startPath() {
+    path_.clear();
+    return path_;
+  }
 
   const devices::PictureState &state_;
   PageSettings page_;
@@ -151,8 +173,12 @@ class Picture {
   // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.
   std::map<PaintKey, std::string> paintUrls_;
   std::string pendingDefinitions_;
+  double multiplesCell_ = 0;
+  std::vector<std::string> cellMultiples_;  // of multiplesCell_, by count
   size_t definitionCount_ = 0;
   std::string body_;
+  std::string element_, path_, textShared_, textContent_;
+  std::optional<FontMarkup> fontMarkup_;
 };
 
 }  // namespace img::svg

@@ -20,7 +20,7 @@ void Picture::appendPatternBackground(std::string &content, double width, double
   content += "<rect";
   appendAttribute(content, "width", width);
   appendAttribute(content, "height", height);
-  appendAttribute(content, "fill", colorText(color(state_.fill.auxiliaryColor)));
+  appendAttribute(content, "fill", color(state_.fill.auxiliaryColor));
   content += "/>";
 }
 
@@ -32,7 +32,24 @@ Picture::PaintKey Picture::paintKey(char kind, int index, Rgb foreground) const 
   return {kind, index, packed(foreground), background, frame.span(), frame.xSign(), frame.ySign()};
 }
 
-std::string Picture::patternFill(int index, Rgb foreground) {
+void Picture::appendCellMultiple(std::string &out, int count, double cell) {
+  if (cell != multiplesCell_) {
+    multiplesCell_ = cell;
+    cellMultiples_.clear();
+  }
+  // A multiple and its negative differ only by the sign: rounding is symmetric.
+  const size_t magnitude = count < 0 ? 0 - static_cast<size_t>(count) : static_cast<size_t>(count);
+  while (cellMultiples_.size() <= magnitude) {
+    std::string text;
+    appendNumber(text, static_cast<double>(cellMultiples_.size()) * cell);
+    cellMultiples_.push_back(std::move(text));
+  }
+  const std::string &text = cellMultiples_[magnitude];
+  if (count < 0 && text != "0") out += '-';
+  out += text;
+}
+
+const std::string &Picture::patternFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('p', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   const picture::PatternCells cells = picture::patternCells(state_, index);
@@ -45,7 +62,7 @@ std::string Picture::patternFill(int index, Rgb foreground) {
     appendAttribute(content, "patternTransform", transform);
   content += '>';
   appendPatternBackground(content, width, height);
-  std::string d;
+  std::string d;  // not path_: an area being written may still hold it
   for (int y = 0; y < cells.rows; ++y)
     for (int x = 0; x < cells.columns;) {
       if (!cells.set(x, y)) {
@@ -55,29 +72,29 @@ std::string Picture::patternFill(int index, Rgb foreground) {
       int run = 1;
       while (x + run < cells.columns && cells.set(x + run, y)) ++run;
       d += 'M';
-      appendNumber(d, x * cell);
+      appendCellMultiple(d, x, cell);
       d += ' ';
-      appendNumber(d, y * cell);
+      appendCellMultiple(d, y, cell);
       d += 'h';
-      appendNumber(d, run * cell);
+      appendCellMultiple(d, run, cell);
       d += 'v';
-      appendNumber(d, cell);
+      appendCellMultiple(d, 1, cell);
       d += 'h';
-      appendNumber(d, -run * cell);
+      appendCellMultiple(d, -run, cell);
       d += 'z';
       x += run;
     }
   if (!d.empty()) {
     content += "<path";
     appendAttribute(content, "d", d);
-    appendAttribute(content, "fill", colorText(foreground));
+    appendAttribute(content, "fill", foreground);
     content += "/>";
   }
   content += "</pattern>";
   return paintUrls_.emplace(key, "url(#" + define("p", '<' + content) + ')').first->second;
 }
 
-std::string Picture::hatchFill(int index, Rgb foreground) {
+const std::string &Picture::hatchFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('h', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   const picture::HatchLook look = picture::hatchLook(index);
@@ -97,25 +114,25 @@ std::string Picture::hatchFill(int index, Rgb foreground) {
   if (look.crossed) d += 'M' + number(spacing / 2) + " 0V" + number(spacing);
   content += "<path";
   appendAttribute(content, "d", d);
-  appendAttribute(content, "stroke", colorText(foreground));
+  appendAttribute(content, "stroke", foreground);
   appendAttribute(content, "stroke-width", hairline());
   content += "/></pattern>";
   return paintUrls_.emplace(key, "url(#" + define("h", '<' + content) + ')').first->second;
 }
 
-std::string Picture::fillPaint() {
+void Picture::appendFillPaint(std::string &out) {
   const devices::FillAttributes &fill = state_.fill;
   switch (picture::areaLook(state_).paint) {
-    case picture::AreaPaint::Solid: return colorText(color(fill.color));
-    case picture::AreaPaint::Pattern: return patternFill(fill.pattern, color(fill.color));
-    case picture::AreaPaint::Hatch: return hatchFill(fill.hatch, color(fill.color));
+    case picture::AreaPaint::Solid: return appendAttribute(out, "fill", color(fill.color));
+    case picture::AreaPaint::Pattern: return appendAttribute(out, "fill", patternFill(fill.pattern, color(fill.color)));
+    case picture::AreaPaint::Hatch: return appendAttribute(out, "fill", hatchFill(fill.hatch, color(fill.color)));
     case picture::AreaPaint::None: break;
   }
-  return "none";
+  out += " fill=\"none\"";
 }
 
 void Picture::finishArea(std::string &element) {
-  appendAttribute(element, "fill", fillPaint());
+  appendFillPaint(element);
   const devices::EdgeAttributes &edge = state_.edge;
   if (edge.visible)
     appendStroke(element, edge.color, edge.width, edge.type);
