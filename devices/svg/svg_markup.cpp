@@ -99,7 +99,16 @@ std::string colorText(Rgb color) {
 }
 
 void appendCodePage1004(std::string &out, std::string_view chars) {
-  for (char c : chars) appendXmlChar(out, codePage1004ToUnicode(static_cast<uint8_t>(c)));
+  // Printable ASCII other than the four escaped characters is its own UTF-8: copied in runs.
+  auto plain = [](char c) { return c >= ' ' && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
+  for (size_t at = 0; at < chars.size();) {
+    size_t end = at;
+    while (end < chars.size() && plain(chars[end])) ++end;
+    out.append(chars.data() + at, end - at);
+    if (end == chars.size()) break;
+    appendXmlChar(out, codePage1004ToUnicode(static_cast<uint8_t>(chars[end])));
+    at = end + 1;
+  }
 }
 
 }  // namespace img::svg

@@ -117,8 +117,6 @@ class Picture {
   // The url() of the paint's definition, defined at first use.
   const std::string &patternFill(int index, Rgb foreground);
   const std::string &hatchFill(int index, Rgb foreground);
-  // Appends `count` times a pattern's cell, its text formatted once per cell size.
-  void appendCellMultiple(std::string &out, int count, double cell);
   // The tile's background in the auxiliary colour, unless the fill is transparent.
   void appendPatternBackground(std::string &content, double width, double height) const;
   std::string patternTransform() const;
@@ -139,7 +137,6 @@ class Picture {
   void drawText(Point position, std::string_view chars, double fitWidth);
   // The markup of a font list name: its look and its attributes, kept while the name stays.
   struct FontMarkup {
-    std::string name;
     picture::FontLook look;
     std::string family;  // ` font-family="..."`
     std::string style;   // its weight and slant, when not regular
@@ -173,12 +170,15 @@ class Picture {
   // Pattern and hatch paints already defined: a fill repeats the reference, not the markup.
   std::map<PaintKey, std::string> paintUrls_;
   std::string pendingDefinitions_;
-  double multiplesCell_ = 0;
-  std::vector<std::string> cellMultiples_;  // of multiplesCell_, by count
   size_t definitionCount_ = 0;
   std::string body_;
   std::string element_, path_, textShared_, textContent_;
-  std::optional<FontMarkup> fontMarkup_;
+  static constexpr size_t kMaxRememberedFonts = 64;
+  std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
+  // The start of a text's transform for the text directions last used.
+  bool matrixKnown_ = false;
+  Vec matrixBase_, matrixUp_;
+  std::string matrixHead_;
 };
 
 }  // namespace img::svg

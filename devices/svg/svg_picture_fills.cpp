@@ -1,6 +1,11 @@
 // Areas: their paint (solid, pattern and hatch fills) and their edges.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "devices/svg/svg_elements.h"
 #include "devices/picture/looks.h"
@@ -8,6 +13,72 @@
 #include "devices/svg/svg_picture.h"
 
 namespace img::svg {
+namespace {
+
+// The path data of a tile's set cells, a rectangle per run of them in a row.
+std::string traceTile(const picture::PatternCells &cells, double cell) {
+  // The multiples of the cell, each formatted once; a negative one differs only by its sign
+  // (rounding is symmetric).
+  std::vector<std::string> multiples;
+  auto appendMultiple = [&](std::string &out, int count) {
+    const auto magnitude = static_cast<size_t>(count < 0 ? -count : count);
+    while (multiples.size() <= magnitude) {
+      std::string text;
+      appendNumber(text, static_cast<double>(multiples.size()) * cell);
+      multiples.push_back(std::move(text));
+    }
+    const std::string &text = multiples[magnitude];
+    if (count < 0 && text != "0") out += '-';
+    out += text;
+  };
+  std::string d;
+  for (int y = 0; y < cells.rows; ++y)
+    for (int x = 0; x < cells.columns;) {
+      if (!cells.set(x, y)) {
+        ++x;
+        continue;
+      }
+      int run = 1;
+      while (x + run < cells.columns && cells.set(x + run, y)) ++run;
+      d += 'M';
+      appendMultiple(d, x);
+      d += ' ';
+      appendMultiple(d, y);
+      d += 'h';
+      appendMultiple(d, run);
+      d += 'v';
+      appendMultiple(d, 1);
+      d += 'h';
+      appendMultiple(d, -run);
+      d += 'z';
+      x += run;
+    }
+  return d;
+}
+
+// Tiles' path data by their cells and cell size, kept for every picture the process writes:
+// a batch of pictures fills with the same few patterns again and again.
+std::string tilePath(const picture::PatternCells &cells, double cell) {
+  static constexpr size_t kMaxTiles = 256;
+  static std::mutex mutex;
+  static std::map<std::string, std::string, std::less<>> tiles;
+  std::string key(sizeof cells.columns + sizeof cells.rows + sizeof cell, '\0');
+  std::memcpy(key.data(), &cells.columns, sizeof cells.columns);
+  std::memcpy(key.data() + sizeof cells.columns, &cells.rows, sizeof cells.rows);
+  std::memcpy(key.data() + sizeof cells.columns + sizeof cells.rows, &cell, sizeof cell);
+  key.append(reinterpret_cast<const char *>(cells.bytes.data()), cells.bytes.size());
+  {
+    const std::lock_guard lock(mutex);
+    if (auto found = tiles.find(key); found != tiles.end()) return found->second;
+  }
+  std::string d = traceTile(cells, cell);
+  const std::lock_guard lock(mutex);
+  if (tiles.size() >= kMaxTiles) tiles.clear();
+  tiles.emplace(std::move(key), d);
+  return d;
+}
+
+}  // namespace
 
 std::string Picture::patternTransform() const {
   const Frame frame = this->frame();
@@ -32,23 +103,6 @@ Picture::PaintKey Picture::paintKey(char kind, int index, Rgb foreground) const 
   return {kind, index, packed(foreground), background, frame.span(), frame.xSign(), frame.ySign()};
 }
 
-void Picture::appendCellMultiple(std::string &out, int count, double cell) {
-  if (cell != multiplesCell_) {
-    multiplesCell_ = cell;
-    cellMultiples_.clear();
-  }
-  // A multiple and its negative differ only by the sign: rounding is symmetric.
-  const size_t magnitude = count < 0 ? 0 - static_cast<size_t>(count) : static_cast<size_t>(count);
-  while (cellMultiples_.size() <= magnitude) {
-    std::string text;
-    appendNumber(text, static_cast<double>(cellMultiples_.size()) * cell);
-    cellMultiples_.push_back(std::move(text));
-  }
-  const std::string &text = cellMultiples_[magnitude];
-  if (count < 0 && text != "0") out += '-';
-  out += text;
-}
-
 const std::string &Picture::patternFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('p', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
@@ -62,28 +116,7 @@ const std::string &Picture::patternFill(int index, Rgb foreground) {
     appendAttribute(content, "patternTransform", transform);
   content += '>';
   appendPatternBackground(content, width, height);
-  std::string d;  // not path_: an area being written may still hold it
-  for (int y = 0; y < cells.rows; ++y)
-    for (int x = 0; x < cells.columns;) {
-      if (!cells.set(x, y)) {
-        ++x;
-        continue;
-      }
-      int run = 1;
-      while (x + run < cells.columns && cells.set(x + run, y)) ++run;
-      d += 'M';
-      appendCellMultiple(d, x, cell);
-      d += ' ';
-      appendCellMultiple(d, y, cell);
-      d += 'h';
-      appendCellMultiple(d, run, cell);
-      d += 'v';
-      appendCellMultiple(d, 1, cell);
-      d += 'h';
-      appendCellMultiple(d, -run, cell);
-      d += 'z';
-      x += run;
-    }
+  const std::string d = tilePath(cells, cell);
   if (!d.empty()) {
     content += "<path";
     appendAttribute(content, "d", d);

@@ -15,9 +15,9 @@ void Picture::restrictedText(Point extent, Point position, std::string_view char
 }
 
 const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
-  if (fontMarkup_ && fontMarkup_->name == fontName) return *fontMarkup_;
-  FontMarkup &markup = fontMarkup_.emplace();
-  markup.name = fontName;
+  if (auto known = fontMarkups_.find(fontName); known != fontMarkups_.end()) return known->second;
+  if (fontMarkups_.size() >= kMaxRememberedFonts) fontMarkups_.clear();
+  FontMarkup &markup = fontMarkups_.emplace(std::string(fontName), FontMarkup{}).first->second;
   markup.look = picture::fontLook(fontName);
   const picture::FontLook &font = markup.look;
   appendAttribute(markup.family, "font-family", cssFamily(font));
@@ -34,13 +34,22 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   const double fontSize = layout.fontSize, baseline = layout.baseline;
   // The text's own frame: x along the base vector, y (downward) against the up vector.
   const Vec base = layout.base, up = layout.up;
-  // "matrix(...)" placing the text's frame at `at`.
-  auto appendMatrix = [&](std::string &out, Vec at) {
-    out += "matrix(";
+  // "matrix(...)" placing the text's frame at `at`; its directions written again only when
+  // they change.
+  // (Equal numbers have the same text, 0 and -0 included.)
+  if (!matrixKnown_ || base.x != matrixBase_.x || base.y != matrixBase_.y || up.x != matrixUp_.x ||
+      up.y != matrixUp_.y) {
+    matrixKnown_ = true;
+    matrixBase_ = base;
+    matrixUp_ = up;
+    matrixHead_ = "matrix(";
     for (double v : {base.x, base.y, -up.x, -up.y}) {
-      appendNumber(out, v, 6);
-      out += ' ';
+      appendNumber(matrixHead_, v, 6);
+      matrixHead_ += ' ';
     }
+  }
+  auto appendMatrix = [&](std::string &out, Vec at) {
+    out += matrixHead_;
     appendNumber(out, at.x);
     out += ' ';
     appendNumber(out, at.y);
