@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,26 +57,26 @@ std::string traceTile(const picture::PatternCells &cells, double cell) {
   return d;
 }
 
-// Tiles' path data by their cells and cell size, kept for every picture the process writes:
-// a batch of pictures fills with the same few patterns again and again.
-std::string tilePath(const picture::PatternCells &cells, double cell) {
-  static constexpr size_t kMaxTiles = 256;
+// Pattern definitions (without their ids) by what they are made of, kept for every picture
+// the process writes: a batch of pictures fills with the same few patterns again and again.
+std::string sharedDefinition(std::string key, const std::function<std::string()> &make) {
+  static constexpr size_t kMaxDefinitions = 256;
   static std::mutex mutex;
-  static std::map<std::string, std::string, std::less<>> tiles;
-  std::string key(sizeof cells.columns + sizeof cells.rows + sizeof cell, '\0');
-  std::memcpy(key.data(), &cells.columns, sizeof cells.columns);
-  std::memcpy(key.data() + sizeof cells.columns, &cells.rows, sizeof cells.rows);
-  std::memcpy(key.data() + sizeof cells.columns + sizeof cells.rows, &cell, sizeof cell);
-  key.append(reinterpret_cast<const char *>(cells.bytes.data()), cells.bytes.size());
+  static std::map<std::string, std::string, std::less<>> definitions;
   {
     const std::lock_guard lock(mutex);
-    if (auto found = tiles.find(key); found != tiles.end()) return found->second;
+    if (auto found = definitions.find(key); found != definitions.end()) return found->second;
   }
-  std::string d = traceTile(cells, cell);
+  std::string definition = make();
   const std::lock_guard lock(mutex);
-  if (tiles.size() >= kMaxTiles) tiles.clear();
-  tiles.emplace(std::move(key), d);
-  return d;
+  if (definitions.size() >= kMaxDefinitions) definitions.clear();
+  definitions.emplace(std::move(key), definition);
+  return definition;
+}
+
+template <typename T>
+void appendBytes(std::string &key, const T &value) {
+  key.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
 }  // namespace
@@ -108,23 +109,37 @@ const std::string &Picture::patternFill(int index, Rgb foreground) {
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   const picture::PatternCells cells = picture::patternCells(state_, index);
   const double cell = picture::tileCell(frame());
-  const double width = cell * cells.columns, height = cell * cells.rows;
-  std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
-  appendAttribute(content, "width", width);
-  appendAttribute(content, "height", height);
-  if (std::string transform = patternTransform(); !transform.empty())
-    appendAttribute(content, "patternTransform", transform);
-  content += '>';
-  appendPatternBackground(content, width, height);
-  const std::string d = tilePath(cells, cell);
-  if (!d.empty()) {
-    content += "<path";
-    appendAttribute(content, "d", d);
-    appendAttribute(content, "fill", foreground);
-    content += "/>";
-  }
-  content += "</pattern>";
-  return paintUrls_.emplace(key, "url(#" + define("p", '<' + content) + ')').first->second;
+  // Everything the definition is made of: the cells, their size, the page's directions, the
+  // background and the foreground.
+  std::string made;
+  appendBytes(made, cells.columns);
+  appendBytes(made, cells.rows);
+  appendBytes(made, cell);
+  appendBytes(made, std::get<3>(key));
+  appendBytes(made, std::get<2>(key));
+  appendBytes(made, frame().xSign());
+  appendBytes(made, frame().ySign());
+  made.append(reinterpret_cast<const char *>(cells.bytes.data()), cells.bytes.size());
+  std::string definition = sharedDefinition(std::move(made), [&] {
+    const double width = cell * cells.columns, height = cell * cells.rows;
+    std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
+    appendAttribute(content, "width", width);
+    appendAttribute(content, "height", height);
+    if (std::string transform = patternTransform(); !transform.empty())
+      appendAttribute(content, "patternTransform", transform);
+    content += '>';
+    appendPatternBackground(content, width, height);
+    const std::string d = traceTile(cells, cell);
+    if (!d.empty()) {
+      content += "<path";
+      appendAttribute(content, "d", d);
+      appendAttribute(content, "fill", foreground);
+      content += "/>";
+    }
+    content += "</pattern>";
+    return '<' + content;
+  });
+  return paintUrls_.emplace(key, "url(#" + define("p", std::move(definition)) + ')').first->second;
 }
 
 const std::string &Picture::hatchFill(int index, Rgb foreground) {
