@@ -59,8 +59,10 @@ std::string traceTile(const picture::PatternCells &cells, double cell) {
 
 // Pattern definitions (without their ids) by what they are made of, kept for every picture
 // the process writes: a batch of pictures fills with the same few patterns again and again.
+// Only small ones are kept (a pattern table's entry can make a definition of a megabyte),
+// so that what is kept stays under 4 MiB.
 std::string sharedDefinition(std::string key, const std::function<std::string()> &make) {
-  static constexpr size_t kMaxDefinitions = 256;
+  static constexpr size_t kMaxDefinitions = 256, kMaxKeptSize = 16 * 1024;
   static std::mutex mutex;
   static std::map<std::string, std::string, std::less<>> definitions;
   {
@@ -68,6 +70,7 @@ std::string sharedDefinition(std::string key, const std::function<std::string()>
     if (auto found = definitions.find(key); found != definitions.end()) return found->second;
   }
   std::string definition = make();
+  if (definition.size() + key.size() > kMaxKeptSize) return definition;
   const std::lock_guard lock(mutex);
   if (definitions.size() >= kMaxDefinitions) definitions.clear();
   definitions.emplace(std::move(key), definition);
