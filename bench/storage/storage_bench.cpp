@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "gsf_peer.h"
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -22,12 +22,8 @@ constexpr size_t kLargeCall = 64 << 10;
 constexpr size_t kSmallCall = 512;
 
 const std::string &workFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "storage-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+  static const img::bench::WorkFolder folder("storage-bench");
+  return folder.path();
 }
 const std::string kOurs = "/ours.cfb";
 const std::string kTheirs = "/gsf.cfb";
@@ -147,6 +143,5 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(workFolder());
   return 0;
 }
