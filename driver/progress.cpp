@@ -3,6 +3,7 @@
 
 #include "im_gem2/driver.h"
 #include "im_gem2/tavio.h"
+#include "tavio/door.h"
 
 extern "C" {
 
@@ -22,7 +23,8 @@ int32_t Get_File_Size_Tavio(void *stream, FilterInstance *instance) {
 
 void Get_Percent_Tavio(void *stream, FilterInstance *instance) {
   if (instance == nullptr) return;
-  const int64_t position = tavSeek(stream, 0, TAV_SEEK_CURRENT);
+  // Once per record: a file or memory stream tells its position without a call.
+  const int64_t position = tavio::position(stream);
   // An empty input is all read; so is one whose length could not be told (-1): there is
   // nothing to divide by.
   if (instance->inputSize <= 0) {

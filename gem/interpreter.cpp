@@ -14,6 +14,8 @@
 #include "im_gem2/gem.h"
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
+#include "tavio/door.h"
+#include "tavio/struct_layout.h"
 
 namespace img::gem {
 namespace {
@@ -21,6 +23,20 @@ namespace {
 constexpr uint8_t kEndRecord = 0xFF;
 constexpr uint32_t kDefaultColors = DRV_DEFAULT_COLOR_COUNT;
 constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
+
+// The record head after the opcode byte, read by the plan of its layout, made at compile time.
+constexpr tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout("C3S");
+static_assert(kRecordHeadPlan.planned && kRecordHeadPlan.size == sizeof(RecordHead));
+
+// tavReadStruct(stream, "C3S", &head, 1): straight from the buffer when it holds the head.
+int32_t readRecordHead(void *stream, RecordHead &head) {
+  bool bigEndian = false;
+  if (const unsigned char *bytes = tavio::takeBuffered(stream, static_cast<int32_t>(kRecordHeadPlan.streamBytes), bigEndian)) {
+    tavio::convertPlanned<kRecordHeadPlan>(bytes, &head, bigEndian);
+    return 1;
+  }
+  return tavio::readPlanned(stream, kRecordHeadPlan, &head, 1);
+}
 
 // Where the shut-down of a run begins. In full it releases the buffers, ends the picture,
 // closes the device, releases the driver library and closes the input, in this order; a run
@@ -129,7 +145,7 @@ int recordLoop(Run &run) {
 
     run.opcode = buffer[0];
     run.head = RecordHead{};
-    const int32_t head = tavReadStruct(stream, "C3S", &run.head, 1);
+    const int32_t head = readRecordHead(stream, run.head);
     // A head cut short after the opcode byte: the data has ended.
     if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     if (dump) dumpRecord(run, recordStart);

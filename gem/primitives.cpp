@@ -39,12 +39,21 @@ int readVertices(GemState *state, DrvPoint *points, int32_t count) {
   return 0;
 }
 
-// The vertex array of a polyline or filled area lives in a memory handle, that of a
-// polymarker in a short-lived block; both are zero-filled and released on every path.
+// The vertex array of a record: up to kLocalVertices on the stack, zero-filled, so that the
+// common short lists cost no allocation; longer ones of a polyline or filled area in a memory
+// handle, of a polymarker in a short-lived block, both zero-filled and released on every path.
+constexpr int32_t kLocalVertices = 64;
+
 class VertexArray {
  public:
   VertexArray(int32_t count, bool inHandle) : inHandle_(inHandle) {
-    const auto bytes = static_cast<uint32_t>(std::max(count, 1)) * sizeof(DrvPoint);
+    const int32_t slots = std::max(count, 1);
+    if (slots <= kLocalVertices) {
+      std::memset(local_, 0, static_cast<size_t>(slots) * sizeof(DrvPoint));
+      points_ = local_;
+      return;
+    }
+    const auto bytes = static_cast<uint32_t>(slots) * sizeof(DrvPoint);
     if (inHandle_) {
       handle_ = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, bytes);
       points_ = static_cast<DrvPoint *>(GlobalLock(handle_));
@@ -54,6 +63,7 @@ class VertexArray {
     }
   }
   ~VertexArray() {
+    if (points_ == local_) return;
     if (inHandle_) {
       if (handle_ != nullptr) GlobalUnlock(handle_);
       GlobalFree(handle_);
@@ -70,6 +80,7 @@ class VertexArray {
   void *handle_ = nullptr;
   void *block_ = nullptr;
   DrvPoint *points_ = nullptr;
+  DrvPoint local_[kLocalVertices];
 };
 
 template <int Operation>

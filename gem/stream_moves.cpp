@@ -6,7 +6,7 @@
 
 namespace img::gem {
 
-int32_t streamPosition(void *stream) { return tavSeek(stream, 0, TAV_SEEK_CURRENT); }
+int32_t streamPosition(void *stream) { return tavio::position(stream); }
 
 namespace {
 
@@ -53,10 +53,7 @@ int32_t measuredDataEnd(void *stream) {
   return position < 0 ? -1 : measuredEnd(stream, position);
 }
 
-bool streamFailed(void *stream) {
-  const auto *r = stream == nullptr ? nullptr : static_cast<const StreamRecord *>(GlobalLock(stream));
-  return r != nullptr && r->error != 0;
-}
+bool streamFailed(void *stream) { return tavio::failed(stream); }
 
 bool moveStreamTo(void *stream, int64_t target) { return moveTo(stream, target, limits(stream)); }
 

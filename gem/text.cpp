@@ -29,33 +29,40 @@ constexpr std::array<int16_t, 3> kHorizontalAlignment = {1, 2, 3};
 constexpr std::array<int16_t, 6> kVerticalAlignment = {4, 3, 2, 5, 5, 1};
 constexpr int16_t kLeft = 1, kBaseline = 4;
 
-// The characters of a text record: one GEM word each, the character in its first byte. The
-// block is zero-filled and released on every path.
+// The characters of a text record: one GEM word each, the character in its first byte. Texts
+// of up to kLocalCharacters characters live on the stack, so the common short ones cost no
+// allocation; longer ones in one zero-filled block, released on every path. Every byte is
+// written before it is used.
+constexpr int32_t kLocalCharacters = 256;
+
 class TextBuffers {
  public:
-  // One zero-filled block: the 2 × count bytes of the words, then count + 1 characters.
+  // The 2 × count bytes of the words, then count + 1 characters.
   explicit TextBuffers(int32_t count)
-      : count_(count), block_(memalloc(3u * static_cast<uint32_t>(count) + 1)) {}
+      : count_(count),
+        block_(count <= kLocalCharacters ? nullptr : memalloc(3u * static_cast<uint32_t>(count) + 1)),
+        bytes_(count <= kLocalCharacters ? local_ : static_cast<uint8_t *>(block_)) {}
   ~TextBuffers() { if_free(&block_); }
   TextBuffers(const TextBuffers &) = delete;
   TextBuffers &operator=(const TextBuffers &) = delete;
 
-  bool allocated() const { return block_ != nullptr; }
+  bool allocated() const { return bytes_ != nullptr; }
   // Reads the words; true when all of them came.
   bool read(void *stream) {
     const int32_t bytes = 2 * count_;
-    if (tavRead(stream, block_, bytes) != bytes) return false;
-    const auto *words = static_cast<const uint8_t *>(block_);
+    if (tavRead(stream, bytes_, bytes) != bytes) return false;
     char *text = chars();
-    for (int32_t i = 0; i < count_; ++i) text[i] = static_cast<char>(words[2 * i]);
+    for (int32_t i = 0; i < count_; ++i) text[i] = static_cast<char>(bytes_[2 * i]);
     text[count_] = '\0';
     return true;
   }
-  char *chars() const { return static_cast<char *>(block_) + 2 * count_; }
+  char *chars() const { return reinterpret_cast<char *>(bytes_) + 2 * count_; }
 
  private:
   int32_t count_;
   void *block_;
+  uint8_t *bytes_;
+  uint8_t local_[3 * kLocalCharacters + 1];
 };
 
 // Ends a text output in the drawing mode in force: false when nothing is to be drawn.

@@ -31,7 +31,7 @@ struct NewTables {
     fat = allocHolder(kTableSectorBytes);
     miniFat = allocHolder(kTableSectorBytes);
     directory = allocHolder(kDirGrowEntries * sizeof(DirEntry));
-    entryCount.reset(tavPtrGlobalAlloc(sizeof(uint32_t)));
+    entryCount.reset(tavPtrGlobalAlloc(sizeof(WriteSharedBlock)));
     return (!needHeader || header) && fat && miniFat && directory && entryCount;
   }
 };

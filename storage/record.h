@@ -58,6 +58,20 @@ inline uint32_t *miniFatOf(const StreamRecord *r) { return heldArray<uint32_t>(f
 inline DirEntry *directoryOf(const StreamRecord *r) { return heldArray<DirEntry>(fieldAs<void>(r->directory)); }
 inline uint32_t *entryCountOf(const StreamRecord *r) { return fieldAs<uint32_t>(r->dirEntryCount); }
 
+// The block behind dirEntryCount of a container being written, shared by all its records: the
+// entry count, then a position of the mini stream's chain that an earlier placement reached,
+// so that each placement walks on from there instead of from the chain's start. The mark
+// holds while the chain starts where it did when the mark was taken (the chain only ever
+// grows at its end); a zero-filled block marks position 0, which is always true.
+struct WriteSharedBlock {
+  uint32_t entryCount;
+  uint32_t miniChainStart;   // the mini stream's first sector when the mark was taken
+  uint32_t miniChainIndex;   // a chain position of the mini stream...
+  uint32_t miniChainSector;  // ...and its sector
+};
+static_assert(offsetof(WriteSharedBlock, entryCount) == 0);
+inline WriteSharedBlock *writeSharedOf(const StreamRecord *r) { return fieldAs<WriteSharedBlock>(r->dirEntryCount); }
+
 // Entry counts of the tables as the header gives them, in 64 bits so that no count wraps.
 inline uint64_t fatEntries(const ContainerHeader *h) { return uint64_t{h->fatSectorCount} * kEntriesPerTableSector; }
 inline uint64_t miniFatEntries(const ContainerHeader *h) { return uint64_t{h->miniFatSectorCount} * kEntriesPerTableSector; }

@@ -29,17 +29,20 @@ ReadState *readStateOf(const StreamRecord *r) {
   return block->read;
 }
 
-// Reads `count` bytes at file offset `offset` of the container into `destination`.
+// Reads `count` bytes at file offset `offset` of the container into `destination`, through
+// the record's own buffer.
 bool readAt(void *record, uint64_t offset, uint8_t *destination, uint32_t count) {
   if (offset > INT32_MAX) return false;
   const auto at = static_cast<int32_t>(offset);
-  if (tavSeek(record, at, TAV_SEEK_START) != at) return false;
-  return tavRead(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
+  if (tavio::seekData(record, at, TAV_SEEK_START) != at) return false;
+  return tavio::readData(record, destination, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
 }
 
 constexpr uint32_t kAheadSectors = 128;   // read-ahead for small calls: 64 KB
 constexpr uint32_t kMaxRunSectors = 2048;  // one direct read moves at most 1 MB
-constexpr uint32_t kDirectReadBytes = 4096;  // calls of this size or more read straight into place
+// Calls of the read-ahead's size or more read straight into place; smaller ones are served
+// from the read-ahead, which costs one file read per 64 KB instead of one per call.
+constexpr uint32_t kDirectReadBytes = kAheadSectors * kSectorSize;
 
 // The sector at chain position `index`, from the last run found or through the walker.
 bool streamSector(ReadState &state, uint32_t index, uint32_t *sector) {
@@ -61,7 +64,7 @@ uint32_t findRun(ReadState &state, uint32_t index, uint32_t first, uint32_t limi
   return length;
 }
 
-// Reads a FAT stream's bytes through the record's file: calls of 4 KB or more straight into
+// Reads a FAT stream's bytes through the record's file: calls of 64 KB or more straight into
 // place a run of consecutive sectors at a time, smaller calls from a 64 KB read-ahead.
 int32_t readFatStreamDirect(void *recordHandle, StreamRecord *r, uint8_t *destination, uint32_t n, ReadState &state) {
   const uint32_t streamSectors = static_cast<uint32_t>((uint64_t{r->docSize} + kSectorSize - 1) / kSectorSize);
@@ -115,7 +118,7 @@ const std::vector<uint32_t> *miniStreamSectors(const StreamRecord *r, const uint
   return block->miniStreamSectors;
 }
 
-// The read proper; docMode is clear while it runs. Returns the bytes read or -1.
+// The read proper. Returns the bytes read or -1.
 int32_t readChain(void *recordHandle, uint8_t *destination, uint32_t count, ReadState &state) {
   StreamRecord *r = lockRecord(recordHandle);
   const ContainerHeader *header = headerOf(r);
@@ -188,7 +191,6 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   if (static_cast<int32_t>(r->docSize) < 0) return -1;
   // A stream being written keeps its latest bytes in its buffer: reading it is refused.
   if (r->writeBuffer != nullptr || r->header == nullptr) return -1;
-  r->docMode = 0;  // the record's own seeks and reads below reach the container
   int32_t result = -1;
   try {
     if (ReadState *kept = readStateOf(r)) {
@@ -200,7 +202,6 @@ int32_t docRead(void *recordHandle, void *destination, uint32_t count) {
   } catch (const std::bad_alloc &) {
     result = -1;  // no memory for the walk's marks
   }
-  r->docMode = 1;
   return result;
 }
 

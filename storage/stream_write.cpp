@@ -212,9 +212,17 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   // The mini stream is the data of the root, the container's first directory entry.
   auto root = [&]() -> DirEntry & { return directoryOf(r)[0]; };
 
-  // 1. The first mini sector to fill (m) and the mini stream's sector holding it (c).
+  // 1. The first mini sector to fill (m) and the mini stream's sector holding it (c, at chain
+  // position cIndex).
   uint64_t m;
   uint32_t c;
+  uint32_t cIndex = 0;
+  WriteSharedBlock *shared = writeSharedOf(r);
+  auto markMiniChain = [&] {
+    shared->miniChainStart = root().startSector;
+    shared->miniChainIndex = cIndex;
+    shared->miniChainSector = c;
+  };
   if (root().startSector == kFreeSector) {
     const int32_t p = tavSeek(container, 0, TAV_SEEK_CURRENT);
     const int64_t s = appendZeroSector(container, header, fatHolder);
@@ -235,6 +243,10 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
     const uint64_t fatBound = fatEntries(header);
     c = root().startSector;
     uint64_t at = 0;
+    if (shared->miniChainStart == c && shared->miniChainIndex <= k) {
+      at = shared->miniChainIndex;  // walked before: on from there
+      c = shared->miniChainSector;
+    }
     // A chain this layer built: it ends within the FAT, so at most fatBound steps.
     while (at < k && at < fatBound && fat[c] < fatBound) {
       c = fat[c];
@@ -247,8 +259,11 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
       grown[c] = static_cast<uint32_t>(s);
       grown[s] = kEndOfChain;
       c = static_cast<uint32_t>(s);
+      ++at;
     }
+    cIndex = static_cast<uint32_t>(at);
   }
+  markMiniChain();
   flushContainer(container);
   if (!seekTo(container, (uint64_t{c} + 1) * kSectorSize + (m % kMiniSectorsPerSector) * kMiniSectorSize)) return 0;
 
@@ -264,6 +279,8 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
       fat[c] = static_cast<uint32_t>(s);
       fat[s] = kEndOfChain;
       c = static_cast<uint32_t>(s);
+      ++cIndex;
+      markMiniChain();
     } else if (s != c) {
       // The next sector of the file belongs to other data: continue at the container's end.
       const int32_t end = tavSeek(container, 0, TAV_SEEK_END);
@@ -273,6 +290,8 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
       fat[c] = static_cast<uint32_t>(e);
       fat[e] = kEndOfChain;
       c = static_cast<uint32_t>(e);
+      ++cIndex;
+      markMiniChain();
     }
     if (m >= miniFatEntries(header) && !growMiniFat(header, miniFatHolder)) return written;
     if (tavWrite(container, block->buffer + written, kMiniSectorSize) != static_cast<int32_t>(kMiniSectorSize))

@@ -2,9 +2,9 @@
 // go to the compound-document layer, which defines these two functions (storage/).
 //
 // Both take the stream handle itself (the memory handle holding the StreamRecord with docMode
-// set). The stream layer holds no lock on the record while it calls them. They read the
-// container through the same record with tavSeek and tavRead, clearing docMode while they do
-// so, so that those calls take the file or memory path, and set it again before returning.
+// set). The stream layer holds no lock on the record while it calls them. docRead reads the
+// container through the same record with tavio::seekData and tavio::readData (door.h), which
+// take the file or memory path whatever docMode says, so docMode stays set throughout.
 //
 // Writes and closes of compound streams never come here: such streams are callback streams
 // whose procedure belongs to the compound layer.

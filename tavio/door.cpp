@@ -78,14 +78,23 @@ int64_t dataEnd(void *stream, bool consultDocMode) {
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count) {
   const StreamRecord &r = *recordOf(stream);
   if (kindOfRecord(r, false) != Kind::File || offset + count > INT32_MAX) return false;
-  return preadAll(fileno(r.file), offset, destination, count);
+  const int fd = fileno(r.file);
+  if (fd < 0) {
+    // A C stream of the host's own making (fopencookie, fmemopen) has no descriptor: it is
+    // positioned and read as a C stream, which the library positions before each use anyway.
+    const auto at = static_cast<int32_t>(offset);
+    return unxSeek(r.file, at, SEEK_SET) == at && std::fread(destination, 1, count, r.file) == count;
+  }
+  return preadAll(fd, offset, destination, count);
 }
 
 bool writeRun(void *stream, const void *source, size_t count) {
   if (count == 0) return true;
   StreamRecord &c = *recordOf(stream);
-  if (kindOfRecord(c, false) != Kind::File || count < TAV_BUFFER_SIZE) {
-    // Short runs and other streams: through tavWrite, in pieces it can count.
+  const bool fitsInBuffer = c.pos >= 0 && int64_t{c.limit} - c.pos + 1 >= static_cast<int64_t>(count);
+  if (kindOfRecord(c, false) != Kind::File || fitsInBuffer || fileno(c.file) < 0) {
+    // Runs the buffer takes whole, other streams, and C streams without a descriptor: through
+    // tavWrite, in pieces it can count.
     const auto *bytes = static_cast<const uint8_t *>(source);
     for (size_t done = 0; done < count;) {
       const auto piece = static_cast<int32_t>(std::min<size_t>(count - done, 1u << 30));
@@ -94,12 +103,14 @@ bool writeRun(void *stream, const void *source, size_t count) {
     }
     return true;
   }
-  // The bytes the buffer holds before the position go out with the run in one write, which
-  // ends at a page boundary; the rest of the run stays in the buffer for the next write. The
+  // A run the buffer cannot take whole: the bytes the buffer holds before the position go out
+  // with the run in one write (no seek, no flush of the buffer alone), which ends at a page
+  // boundary; the rest of the run stays in the buffer for the next write. The
   // file then receives whole pages, and the buffer is as tavWrite would leave it.
   const bool appending = c.dirty != 0 && c.pos == c.last + 1;
+  const int64_t position = int64_t{c.base} + c.pos;  // taken first: a flush moves base and pos
   if (!appending && FlushTavIO(stream) == -1) return false;
-  const int64_t start = appending ? int64_t{c.base} : int64_t{c.base} + c.pos;
+  const int64_t start = appending ? int64_t{c.base} : position;
   const size_t held = appending ? static_cast<size_t>(c.last + 1) : 0;
   const int64_t end = start + static_cast<int64_t>(held + count);
   if (start < 0 || end > INT32_MAX) return false;
@@ -145,6 +156,24 @@ bool startOwnBuffer(void *stream) {
 void releaseOwnBuffer(void *stream) {
   StreamRecord &r = *recordOf(stream);
   if (r.file != nullptr) GlobalFree(r.buffer);
+}
+
+int32_t position(void *stream) {
+  if (stream == nullptr) return -1;
+  const StreamRecord &r = *recordOf(stream);
+  return isBuffered(r, true) ? r.base + r.pos : tavSeek(stream, 0, TAV_SEEK_CURRENT);
+}
+
+bool failed(void *stream) { return stream != nullptr && recordOf(stream)->error != 0; }
+
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian) {
+  if (stream == nullptr || count <= 0) return nullptr;
+  StreamRecord &r = *recordOf(stream);
+  if (!isBuffered(r, true) || bufferedBytesAhead(r) < count) return nullptr;
+  const unsigned char *bytes = bufferBytes(r) + r.pos;
+  r.pos += count;
+  bigEndian = r.byteOrder == TAV_ORDER_BIG_ENDIAN;
+  return bytes;
 }
 
 }  // namespace tavio

@@ -23,13 +23,21 @@ Kind kindOf(void *stream, bool consultDocMode);
 // when the stream does not know (procedures, pipes).
 int64_t dataEnd(void *stream, bool consultDocMode);
 
+// Reads and seeks of the stream's own file or memory block, exactly as tavRead and tavSeek
+// make them for a record without docMode: the compound layer reads the container under a
+// record it serves through these, and docMode stays set.
+int32_t readData(void *stream, void *destination, int32_t count);
+int32_t seekData(void *stream, int32_t offset, uint32_t whence);
+
 // Reads `count` bytes at offset `offset` of a positionable file, on its descriptor (the
-// buffer keeps mirroring the file); false for other kinds or unless all came.
+// buffer keeps mirroring the file; a C stream without one is read as a C stream); false for
+// other kinds or unless all came.
 bool readAt(void *stream, uint64_t offset, void *destination, size_t count);
 
 // Writes `count` bytes at the stream's position, which moves past them. A positionable file
-// takes a long run in one call, together with the bytes its buffer still holds; other streams
-// take the bytes through tavWrite. False unless all were written.
+// with a descriptor takes a run its buffer has no room for in one call, together with the
+// bytes its buffer still holds; other streams, and runs the buffer takes whole, go through
+// tavWrite. False unless all were written.
 bool writeRun(void *stream, const void *source, size_t count);
 
 // An empty buffer at offset 0, as a record that has read nothing (the block stays).
@@ -41,5 +49,18 @@ void resetBuffer(void *stream);
 bool startOwnBuffer(void *stream);
 // Releases what startOwnBuffer took.
 void releaseOwnBuffer(void *stream);
+
+// The position tavSeek(stream, 0, TAV_SEEK_CURRENT) answers: read from the record of a file or
+// memory stream, asked of the other kinds through tavSeek itself.
+int32_t position(void *stream);
+
+// True once the stream has recorded an I/O failure.
+bool failed(void *stream);
+
+// The next `count` bytes of a file or memory stream whose buffer holds them all: the position
+// moves past them, `bigEndian` tells the stream's byte order, and their address is returned
+// (valid until the next call on the stream). Null, with nothing moved, for the other kinds or
+// when fewer are buffered: the caller then reads them through the ordinary calls.
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian);
 
 }  // namespace tavio

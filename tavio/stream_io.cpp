@@ -7,6 +7,7 @@
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
 #include "tavio/doc_hooks.h"
+#include "tavio/door.h"
 #include "tavio/stream_record.h"
 
 using namespace tavio;
@@ -81,20 +82,34 @@ int32_t seekInBuffer(StreamRecord &r, int64_t target) {
   return static_cast<int32_t>(target);
 }
 
-// A file opened for reading, positioned within its noted length: a target outside the
-// buffered bytes empties the buffer there and leaves the reading to the next fill, so a
-// seek that nothing reads after (to learn the length, or past the data) costs no I/O.
-int32_t seekForReading(StreamRecord &r, int32_t target) {
+// A file that can be positioned, at a target outside the buffered bytes: the buffer empties
+// there and leaves the reading to the next fill, so a seek that nothing reads after (to learn
+// the length, or past the data) costs no I/O, and bytes written after it are written back
+// alone (a flush writes exactly the bytes from base to last).
+int32_t seekWithoutIO(StreamRecord &r, int32_t target) {
   if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
   r.base = target;
   r.next = target;
   r.pos = 0;
   r.last = -1;
+  r.limit = kBufferLastIndex;
   return target;
 }
 
-// Seeking in a file or memory stream's buffer, refilling a file's buffer when the target is
-// not among its bytes.
+// A writable file that can be positioned: its unwritten bytes go out first (a failure is
+// noted, and those bytes are dropped as a fill would drop them), then the buffer empties at
+// the target.
+int32_t seekForWriting(void *stream, StreamRecord &r, int64_t target) {
+  if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
+  r.dirty = 0;
+  r.pos = 0;
+  r.last = -1;
+  return seekWithoutIO(r, static_cast<int32_t>(target));
+}
+
+// Seeking in a file or memory stream's buffer. A target outside a file's buffered bytes
+// empties the buffer there without I/O; the file itself is asked only for a seek from the end
+// outside a read-only file's noted length, and for any seek of a pipe or terminal.
 int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whence) {
   const bool memory = r.next == kMemoryStreamMark;
   if (whence == TAV_SEEK_CURRENT && offset == 0) return r.base + r.pos;
@@ -104,7 +119,17 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       // A file opened for reading ends at its noted length, the bound its other seeks are
       // checked against: a target among the buffered bytes is found without asking the file.
       const int64_t fromEnd = int64_t{offset} + r.length;
-      if (fromEnd >= 0 && fromEnd <= r.length) return seekForReading(r, fromEnd);
+      if (fromEnd >= 0 && fromEnd <= r.length) return seekWithoutIO(r, fromEnd);
+    } else if (!memory && !isSequentialFile(r)) {
+      // A writable file ends where the file says once its unwritten bytes are in it.
+      if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;
+      const int64_t end = fileLength(r.file);
+      target = end + offset;
+      if (end < 0 || target < 0 || target > INT32_MAX) {
+        r.error = -1;
+        return -1;
+      }
+      return seekForWriting(stream, r, target);
     } else if (memory) {
       // The block ends where the data ends; a target before the start or past 2 GiB would
       // put the position outside any block.
@@ -132,7 +157,8 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
       return r.pos;
     }
     if (const int32_t position = seekInBuffer(r, target); position >= 0) return position;
-    if (!isWritable(r) && !isSequentialFile(r)) return seekForReading(r, static_cast<int32_t>(target));
+    if (!isWritable(r) && !isSequentialFile(r)) return seekWithoutIO(r, static_cast<int32_t>(target));
+    if (!isSequentialFile(r)) return seekForWriting(stream, r, target);
   } else {
     r.error = -1;
     return -1;
@@ -154,11 +180,15 @@ int32_t bufferedSeek(void *stream, StreamRecord &r, int32_t offset, uint32_t whe
 
 }  // namespace
 
-int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
+namespace {
+
+// tavRead's full path; `consultDocMode` false reads a record with docMode set as its own file
+// or memory block.
+int32_t readByKind(void *stream, void *destination, int32_t count, bool consultDocMode) {
   if (stream == nullptr) return 0;
   if (count < 0) return -1;
   StreamRecord &r = *recordOf(stream);
-  switch (kindOf(r, true)) {
+  switch (kindOf(r, consultDocMode)) {
     case StreamKind::Callback:
       return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_READ, destination, static_cast<uint32_t>(count)));
     case StreamKind::HostObject: {
@@ -176,6 +206,43 @@ int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
   if (count == 0) return 0;
   return bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
 }
+
+// tavSeek, with docMode consulted or not as for readByKind.
+int32_t seekByKind(void *stream, int32_t offset, uint32_t whence, bool consultDocMode) {
+  if (stream == nullptr) return -1;
+  StreamRecord &r = *recordOf(stream);
+  switch (kindOf(r, consultDocMode)) {
+    case StreamKind::Callback: {
+      int32_t cell = offset;
+      return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_SEEK, &cell, whence));
+    }
+    case StreamKind::HostObject: {
+      HostStreamObject *object = hostObject(r);
+      object->seek(object, whence & 0xFFFFu, offset);
+      uint32_t position = 0;
+      object->tell(object, &position);
+      return static_cast<int32_t>(position);
+    }
+    case StreamKind::Document:
+      return docSeek(stream, offset, static_cast<int32_t>(whence));
+    case StreamKind::Memory:
+    case StreamKind::File:
+      break;
+  }
+  return bufferedSeek(stream, r, offset, whence);
+}
+
+}  // namespace
+
+int32_t tavio::readThroughKind(void *stream, void *destination, int32_t count) {
+  return readByKind(stream, destination, count, true);
+}
+
+int32_t tavio::readData(void *stream, void *destination, int32_t count) {
+  return readByKind(stream, destination, count, false);
+}
+
+int32_t tavio::seekData(void *stream, int32_t offset, uint32_t whence) { return seekByKind(stream, offset, whence, false); }
 
 int32_t tavio::writeThroughKind(void *stream, const void *source, int32_t count) {
   if (stream == nullptr) return 0;
@@ -209,29 +276,7 @@ int32_t tavRead(void *stream, void *destination, int32_t count) { return readByt
 
 int32_t tavWrite(void *stream, const void *source, int32_t count) { return writeBytes(stream, source, count); }
 
-int32_t tavSeek(void *stream, int32_t offset, uint32_t whence) {
-  if (stream == nullptr) return -1;
-  StreamRecord &r = *recordOf(stream);
-  switch (kindOf(r, true)) {
-    case StreamKind::Callback: {
-      int32_t cell = offset;
-      return static_cast<int32_t>(r.callback(r.hostStream, TAV_OP_SEEK, &cell, whence));
-    }
-    case StreamKind::HostObject: {
-      HostStreamObject *object = hostObject(r);
-      object->seek(object, whence & 0xFFFFu, offset);
-      uint32_t position = 0;
-      object->tell(object, &position);
-      return static_cast<int32_t>(position);
-    }
-    case StreamKind::Document:
-      return docSeek(stream, offset, static_cast<int32_t>(whence));
-    case StreamKind::Memory:
-    case StreamKind::File:
-      break;
-  }
-  return bufferedSeek(stream, r, offset, whence);
-}
+int32_t tavSeek(void *stream, int32_t offset, uint32_t whence) { return seekByKind(stream, offset, whence, true); }
 
 int32_t tavClose(void *stream) {
   if (stream == nullptr) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
@@ -67,18 +68,41 @@ int32_t fileLength(FILE *file);
 // variable its address. False (nothing changed) when the size does not fit or memory is short.
 bool growMemoryBlock(StreamRecord &r, int64_t newLimit);
 
+// Copies 1 to 16 bytes in at most two moves of a fixed size each (the two may overlap).
+inline void copySmall(unsigned char *to, const unsigned char *from, int32_t count) {
+  if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+}
+
 // Every read the buffer cannot serve at once, dispatched on the kind of stream (tavRead's
 // full path).
 int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
 // tavRead: a few bytes already in the buffer cost a short copy and no call.
 inline int32_t readBytes(void *stream, void *destination, int32_t count) {
-  if (stream != nullptr && count > 0 && count <= kInlineBytes) {
+  if (count == 1) {  // the commonest call: one byte, checked first
+    if (stream != nullptr) [[likely]] {
+      StreamRecord &r = *recordOf(stream);
+      const int32_t pos = r.pos;
+      if (pos <= r.last && isBuffered(r, true)) [[likely]] {
+        *static_cast<unsigned char *>(destination) = bufferBytes(r)[pos];
+        r.pos = pos + 1;
+        return 1;
+      }
+    }
+  } else if (stream != nullptr && count > 0 && count <= kInlineBytes) {
     StreamRecord &r = *recordOf(stream);
-    if (isBuffered(r, true) && bufferedBytesAhead(r) >= count) {
-      const unsigned char *from = bufferBytes(r) + r.pos;
-      auto *to = static_cast<unsigned char *>(destination);
-      for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+    if (bufferedBytesAhead(r) >= count && isBuffered(r, true)) {
+      copySmall(static_cast<unsigned char *>(destination), bufferBytes(r) + r.pos, count);
       r.pos += count;
       return count;
     }

@@ -12,8 +12,6 @@ namespace tavio {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Unions nested deeper than this are not measured: the limit keeps a hostile layout of
 // thousands of '(' from exhausting the stack.
 constexpr int kMaxUnionDepth = 32;
@@ -60,18 +58,6 @@ const char *measureUnionAt(const char *text, uint64_t &size, int depth) {
 }
 
 }  // namespace
-
-LayoutItem nextItem(const char *&cursor) {
-  uint64_t count = 0;
-  bool hasCount = false;
-  while (*cursor >= '0' && *cursor <= '9') {
-    count = std::min(count * 10 + static_cast<uint64_t>(*cursor - '0'), kCountCeiling);
-    hasCount = true;
-    ++cursor;
-  }
-  if (*cursor == 0) return {0, 0};
-  return {hasCount ? count : 1, upper(*cursor++)};
-}
 
 uint32_t layoutAlignment(const char *layout) {
   if (!opensLevel(layout[0])) return static_cast<uint32_t>(GetPadWidth(layout));

@@ -1,8 +1,9 @@
 // Typed values between the stream's byte order and the machine's, shared by the typed calls
-// and the structure reader. Values are assembled from their bytes, so nothing depends on the
-// machine's own byte order.
+// and the structure reader. Values are assembled from their bytes, or loaded whole and swapped
+// where the two orders differ, so no result depends on the machine's own byte order.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,12 +27,35 @@ inline void layOut(unsigned char *bytes, Unsigned value, bool bigEndian) {
   for (size_t i = 0; i < width; ++i) bytes[bigEndian ? width - 1 - i : i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-template <typename Unsigned>
-inline void convertFrom(unsigned char *to, const unsigned char *from, uint32_t count, bool bigEndian) {
+// The value whose bytes lie at `bytes` in the given order: loaded whole and swapped when that
+// order is not the machine's, which gives what assemble gives in one load.
+template <typename Unsigned, bool BigEndian>
+inline Unsigned loadInOrder(const unsigned char *bytes) {
+  Unsigned value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (BigEndian != (std::endian::native == std::endian::big)) {
+    if constexpr (sizeof(Unsigned) == 2) value = __builtin_bswap16(value);
+    if constexpr (sizeof(Unsigned) == 4) value = __builtin_bswap32(value);
+    if constexpr (sizeof(Unsigned) == 8) value = __builtin_bswap64(value);
+  }
+  return value;
+}
+
+template <typename Unsigned, bool BigEndian>
+inline void convertInOrder(unsigned char *to, const unsigned char *from, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    const Unsigned value = assemble<Unsigned>(from + i * sizeof(Unsigned), bigEndian);
+    const Unsigned value = loadInOrder<Unsigned, BigEndian>(from + i * sizeof(Unsigned));
     std::memcpy(to + i * sizeof(Unsigned), &value, sizeof value);
   }
+}
+
+// The byte order is decided once per run of values, so each loop compiles to plain loads.
+template <typename Unsigned>
+inline void convertFrom(unsigned char *to, const unsigned char *from, uint32_t count, bool bigEndian) {
+  if (bigEndian)
+    convertInOrder<Unsigned, true>(to, from, count);
+  else
+    convertInOrder<Unsigned, false>(to, from, count);
 }
 
 // Reads count values of Unsigned's width and converts them. Values already in the buffer are

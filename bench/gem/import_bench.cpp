@@ -2,8 +2,9 @@
 // generalized drawing primitives, escapes) through ImportFile and a driver whose operations do
 // nothing, with a status callback that answers 0; the baseline is a bare walk of the same file
 // through the same stream library (read each record head, skip its data), in the same run.
-// Prints MB/s, records/s, the ratio import / walk, and the peak memory of one import of a 5 MB
-// and of a 50 MB file (each in a child process).
+// Prints MB/s, records/s, the ratio import / walk for a 50 MB and a 500 MB file (each made when
+// a benchmark first needs it), and the peak memory of one import of a 5 MB and of a 50 MB file
+// (each in a child process).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,22 @@ const Synthetic &file50() {
   static const Synthetic s = makeFile(filter().folder, int64_t{50} << 20);
   return s;
 }
+const Synthetic &file500() {
+  static const Synthetic s = makeFile(filter().folder, int64_t{500} << 20);
+  return s;
+}
 const Synthetic &file5() {
   static const Synthetic s = makeFile(filter().folder, int64_t{5} << 20);
   return s;
 }
 
-double gImportSeconds = 0, gWalkSeconds = 0;
+const Synthetic &fileOf(int64_t megabytes) { return megabytes == 500 ? file500() : file50(); }
+
+// Seconds per import and per walk, by file size in MB.
+std::map<int64_t, double> gImportSeconds, gWalkSeconds;
 
 void BM_Import(benchmark::State &state) {
-  const Synthetic &s = file50();
+  const Synthetic &s = fileOf(state.range(0));
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -90,15 +99,16 @@ void BM_Import(benchmark::State &state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (result != 0) state.SkipWithError("the import failed");
   }
-  gImportSeconds = seconds / static_cast<double>(state.iterations());
+  const double each = seconds / static_cast<double>(state.iterations());
+  gImportSeconds[state.range(0)] = each;
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.SetItemsProcessed(state.iterations() * s.records);
-  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / gImportSeconds;
-  state.counters["records/s"] = static_cast<double>(s.records) / gImportSeconds;
+  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / each;
+  state.counters["records/s"] = static_cast<double>(s.records) / each;
 }
 
 void BM_BareWalk(benchmark::State &state) {
-  const Synthetic &s = file50();
+  const Synthetic &s = fileOf(state.range(0));
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -106,15 +116,19 @@ void BM_BareWalk(benchmark::State &state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (records != s.records) state.SkipWithError("the walk lost its way");
   }
-  gWalkSeconds = seconds / static_cast<double>(state.iterations());
+  const double each = seconds / static_cast<double>(state.iterations());
+  gWalkSeconds[state.range(0)] = each;
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.SetItemsProcessed(state.iterations() * s.records);
-  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / gWalkSeconds;
-  state.counters["records/s"] = static_cast<double>(s.records) / gWalkSeconds;
+  state.counters["MB/s"] = static_cast<double>(s.bytes) / (1 << 20) / each;
+  state.counters["records/s"] = static_cast<double>(s.records) / each;
 }
 
-BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Walk and import alternate, so that a change in the machine's load touches both alike.
+BENCHMARK(BM_BareWalk)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Import)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareWalk)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_Import)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // Peak resident memory of a process that imports the file once, in kilobytes: before the
 // import and after it.
@@ -151,11 +165,12 @@ Peak peakKilobytes(const std::string &path) {
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   file5();
-  file50();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gImportSeconds > 0 && gWalkSeconds > 0)
-    std::printf("import / bare walk: %.2f (target at most 3)\n", gImportSeconds / gWalkSeconds);
+  for (const auto &[megabytes, importSeconds] : gImportSeconds)
+    if (gWalkSeconds.count(megabytes) != 0 && gWalkSeconds[megabytes] > 0)
+      std::printf("import / bare walk, %lld MB: %.2f (target at most 1.5)\n", static_cast<long long>(megabytes),
+                  importSeconds / gWalkSeconds[megabytes]);
   const Peak small = peakKilobytes(file5().path), large = peakKilobytes(file50().path);
   std::printf("peak RSS before / after one import: 5 MB file %ld / %ld KB, 50 MB file %ld / %ld KB\n",
               small.before, small.after, large.before, large.after);

@@ -2,9 +2,17 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
+
 namespace peer {
 
-bool gsfWrite(const std::string &path, size_t size, const char *data, size_t chunk) {
+namespace {
+
+std::string streamName(size_t i) { return "S" + std::to_string(i); }
+
+}  // namespace
+
+bool gsfWrite(const std::string &path, size_t streams, size_t size, const char *data, size_t chunk) {
   GError *error = nullptr;
   GsfOutput *sink = gsf_output_stdio_new(path.c_str(), &error);
   if (sink == nullptr) {
@@ -12,12 +20,16 @@ bool gsfWrite(const std::string &path, size_t size, const char *data, size_t chu
     return false;
   }
   GsfOutfile *ole = gsf_outfile_msole_new(sink);
-  GsfOutput *child = gsf_outfile_new_child(ole, "Big", FALSE);
-  bool ok = child != nullptr;
-  for (size_t done = 0; ok && done < size; done += chunk) ok = gsf_output_write(child, chunk, reinterpret_cast<const guint8 *>(data));
-  if (child != nullptr) {
-    ok = gsf_output_close(child) && ok;
-    g_object_unref(child);
+  bool ok = true;
+  for (size_t i = 0; ok && i < streams; ++i) {
+    GsfOutput *child = gsf_outfile_new_child(ole, streamName(i).c_str(), FALSE);
+    ok = child != nullptr;
+    for (size_t done = 0; ok && done < size; done += chunk)
+      ok = gsf_output_write(child, std::min(chunk, size - done), reinterpret_cast<const guint8 *>(data));
+    if (child != nullptr) {
+      ok = gsf_output_close(child) && ok;
+      g_object_unref(child);
+    }
   }
   ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
   g_object_unref(ole);
@@ -25,7 +37,7 @@ bool gsfWrite(const std::string &path, size_t size, const char *data, size_t chu
   return ok;
 }
 
-size_t gsfRead(const std::string &path, size_t chunk, char *buffer) {
+size_t gsfRead(const std::string &path, size_t streams, size_t chunk, char *buffer) {
   GError *error = nullptr;
   GsfInput *source = gsf_input_stdio_new(path.c_str(), &error);
   if (source == nullptr) {
@@ -35,8 +47,9 @@ size_t gsfRead(const std::string &path, size_t chunk, char *buffer) {
   size_t total = 0;
   GsfInfile *ole = gsf_infile_msole_new(source, &error);
   if (ole != nullptr) {
-    GsfInput *child = gsf_infile_child_by_name(ole, "Big");
-    if (child != nullptr) {
+    for (size_t i = 0; i < streams; ++i) {
+      GsfInput *child = gsf_infile_child_by_name(ole, streamName(i).c_str());
+      if (child == nullptr) break;
       for (gsf_off_t left = gsf_input_size(child); left > 0;) {
         const size_t n = left < static_cast<gsf_off_t>(chunk) ? static_cast<size_t>(left) : chunk;
         if (gsf_input_read(child, n, reinterpret_cast<guint8 *>(buffer)) == nullptr) break;

@@ -1,11 +1,18 @@
-// Writing and reading one 256 MB stream of a compound document, through the library and
-// through libgsf in the same run. The library's figures are also given as ratios: each
-// "vs_gsf" is the library's time over libgsf's for the same work (at most 1 is the goal), and
-// "vs_64k" the time of 512-byte reads over 64 KB reads (at most 2).
+// Writing and reading compound-document streams through the library and through libgsf in the
+// same run, case by case:
+//   regular: one stream of 256 MiB, written and read in calls of 512 bytes, 4 KiB and 64 KiB;
+//   mini:    2048 streams of 4000 bytes each (below the 4096-byte cutoff, so they live in the
+//            mini stream), written and read in calls of 512 bytes and 4 KiB (a 4 KiB call moves
+//            a whole stream; larger calls do the same work).
+// Each case runs the two sides in alternation and keeps the best time of each. "x_gsf" is the
+// library's throughput over libgsf's for the same work (the goal: at least 1). Read512 also
+// gives "vs_64k", the time of the library's 512-byte reads over its 64 KiB reads (at most 2).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,16 +24,25 @@
 
 namespace {
 
-constexpr size_t kStreamSize = size_t{256} << 20;
 constexpr size_t kLargeCall = 64 << 10;
-constexpr size_t kSmallCall = 512;
+
+// The shape of the container a case writes or reads.
+struct Shape {
+  const char *name;
+  size_t streams;
+  size_t size;  // bytes per stream
+};
+constexpr Shape kRegular{"regular", 1, size_t{256} << 20};
+constexpr Shape kMini{"mini", 2048, 4000};
+
+size_t totalBytes(const Shape &shape) { return shape.streams * shape.size; }
 
 const std::string &workFolder() {
   static const img::bench::WorkFolder folder("storage-bench");
   return folder.path();
 }
-const std::string kOurs = "/ours.cfb";
-const std::string kTheirs = "/gsf.cfb";
+std::string oursPath(const Shape &shape) { return workFolder() + "/ours-" + shape.name + ".cfb"; }
+std::string theirsPath(const Shape &shape) { return workFolder() + "/gsf-" + shape.name + ".cfb"; }
 
 std::vector<char> &chunkData() {
   static std::vector<char> data = [] {
@@ -36,6 +52,8 @@ std::vector<char> &chunkData() {
   }();
   return data;
 }
+
+std::string streamName(size_t i) { return "S" + std::to_string(i); }
 
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -47,25 +65,32 @@ double peakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-bool oursWrite(const std::string &path) {
+bool oursWrite(const std::string &path, const Shape &shape, size_t call) {
   void *file = tavOpen(const_cast<char *>(path.c_str()), nullptr, TAV_OPEN_READWRITE);
   if (file == nullptr) return false;
   void *root = tavCreateStorage(file, nullptr, "Root Entry");
-  void *stream = root ? tavCreateStream(root, "Big") : nullptr;
-  bool ok = stream != nullptr;
-  for (size_t done = 0; ok && done < kStreamSize; done += kLargeCall)
-    ok = tavWrite(stream, chunkData().data(), static_cast<int32_t>(kLargeCall)) == static_cast<int32_t>(kLargeCall);
-  if (stream) tavCloseStream(stream);
+  bool ok = root != nullptr;
+  for (size_t i = 0; ok && i < shape.streams; ++i) {
+    void *stream = tavCreateStream(root, streamName(i).c_str());
+    ok = stream != nullptr;
+    for (size_t done = 0; ok && done < shape.size; done += call) {
+      const auto n = static_cast<int32_t>(std::min(call, shape.size - done));
+      ok = tavWrite(stream, chunkData().data(), n) == n;
+    }
+    if (stream) tavCloseStream(stream);
+  }
   if (root) ok = tavCloseStorage(root) == 0 && ok;
   return tavClose(file) == 0 && ok;
 }
 
-size_t oursRead(const std::string &path, size_t call, char *buffer) {
+size_t oursRead(const std::string &path, const Shape &shape, size_t call, char *buffer) {
   void *file = tavOpen(const_cast<char *>(path.c_str()), nullptr, TAV_OPEN_READ);
   if (file == nullptr) return 0;
   size_t total = 0;
   if (void *root = tavOpenStorage(file, "Root Entry")) {
-    if (void *stream = tavOpenStream(root, "Big")) {
+    for (size_t i = 0; i < shape.streams; ++i) {
+      void *stream = tavOpenStream(root, streamName(i).c_str());
+      if (stream == nullptr) break;
       for (int32_t got; (got = tavRead(stream, buffer, static_cast<int32_t>(call))) > 0;) total += static_cast<size_t>(got);
       tavCloseStream(stream);
     }
@@ -79,7 +104,7 @@ size_t oursRead(const std::string &path, size_t call, char *buffer) {
 // best time of each side: the machine's other load then weighs on both alike.
 // `prepare(side)` runs untimed before each side (0 the baseline, 1 the library).
 template <class Prepare, class Baseline, class Ours>
-std::pair<double, double> alternate(benchmark::State &state, Prepare prepare, Baseline baseline, Ours ours) {
+std::pair<double, double> alternate(benchmark::State &state, size_t bytes, Prepare prepare, Baseline baseline, Ours ours) {
   double bestBaseline = 1e30, bestOurs = 1e30;
   for (auto _ : state) {
     for (int side = 0; side < 2; ++side) {
@@ -91,52 +116,85 @@ std::pair<double, double> alternate(benchmark::State &state, Prepare prepare, Ba
       (side == 0 ? bestBaseline : bestOurs) = std::min(side == 0 ? bestBaseline : bestOurs, t);
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kStreamSize * 2));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
   return {bestBaseline, bestOurs};
 }
 
-void report(benchmark::State &state, const char *ratio, std::pair<double, double> best) {
+void report(benchmark::State &state, const char *ratio, double value, std::pair<double, double> best) {
   state.counters["base_ms"] = best.first * 1000;
   state.counters["ours_ms"] = best.second * 1000;
-  state.counters[ratio] = best.second / best.first;
+  state.counters[ratio] = value;
   state.counters["peak_MB"] = peakMegabytes();
 }
 
-// Writing 256 MB in 64 KB calls: libgsf, then the library. Each writes a new file (the old
-// one is removed outside the timing).
-void Write64k(benchmark::State &state) {
-  const std::string ours = workFolder() + kOurs, theirs = workFolder() + kTheirs;
-  report(state, "vs_gsf",
-         alternate(
-             state,
-             [&](int side) { std::filesystem::remove(side == 0 ? theirs : ours); },
-             [&] { return peer::gsfWrite(theirs, kStreamSize, chunkData().data(), kLargeCall); },
-             [&] { return oursWrite(ours); }));
+// Both containers of a shape, written once (64 KiB calls) for the read cases.
+void ensureWritten(const Shape &shape) {
+  if (std::filesystem::exists(oursPath(shape)) && std::filesystem::exists(theirsPath(shape))) return;
+  if (!oursWrite(oursPath(shape), shape, kLargeCall) ||
+      !peer::gsfWrite(theirsPath(shape), shape.streams, shape.size, chunkData().data(), kLargeCall))
+    std::abort();
 }
 
-// Reading the stream back in 64 KB calls: libgsf from its file, the library from its own.
-void Read64k(benchmark::State &state) {
+// Writing the shape in calls of `call` bytes: libgsf, then the library. Each writes a new file
+// (the old one is removed outside the timing).
+void Write(benchmark::State &state, const Shape &shape, size_t call) {
+  const std::string ours = oursPath(shape), theirs = theirsPath(shape);
+  const auto best = alternate(
+      state, totalBytes(shape), [&](int side) { std::filesystem::remove(side == 0 ? theirs : ours); },
+      [&] { return peer::gsfWrite(theirs, shape.streams, shape.size, chunkData().data(), call); },
+      [&] { return oursWrite(ours, shape, call); });
+  report(state, "x_gsf", best.first / best.second, best);
+}
+
+// Reading the shape back in calls of `call` bytes: libgsf from its file, the library from its own.
+void Read(benchmark::State &state, const Shape &shape, size_t call) {
+  ensureWritten(shape);
   std::vector<char> buffer(kLargeCall);
-  report(state, "vs_gsf",
-         alternate(
-             state, [](int) {}, [&] { return peer::gsfRead(workFolder() + kTheirs, kLargeCall, buffer.data()) == kStreamSize; },
-             [&] { return oursRead(workFolder() + kOurs, kLargeCall, buffer.data()) == kStreamSize; }));
+  const size_t want = totalBytes(shape);
+  const auto best = alternate(
+      state, want, [](int) {},
+      [&] { return peer::gsfRead(theirsPath(shape), shape.streams, call, buffer.data()) == want; },
+      [&] { return oursRead(oursPath(shape), shape, call, buffer.data()) == want; });
+  report(state, "x_gsf", best.first / best.second, best);
 }
 
-// The library reading in 512-byte calls against its own 64 KB calls.
+// The library reading the regular stream in 512-byte calls against its own 64 KiB calls.
 void Read512(benchmark::State &state) {
+  ensureWritten(kRegular);
   std::vector<char> buffer(kLargeCall);
-  report(state, "vs_64k",
-         alternate(
-             state, [](int) {}, [&] { return oursRead(workFolder() + kOurs, kLargeCall, buffer.data()) == kStreamSize; },
-             [&] { return oursRead(workFolder() + kOurs, kSmallCall, buffer.data()) == kStreamSize; }));
+  const size_t want = totalBytes(kRegular);
+  const auto best = alternate(
+      state, want, [](int) {}, [&] { return oursRead(oursPath(kRegular), kRegular, kLargeCall, buffer.data()) == want; },
+      [&] { return oursRead(oursPath(kRegular), kRegular, 512, buffer.data()) == want; });
+  report(state, "vs_64k", best.second / best.first, best);
 }
 
 constexpr int kRounds = 5;
-BENCHMARK(Write64k)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(Read64k)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(Read512)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void registerCases() {
+  struct Case {
+    const Shape &shape;
+    size_t call;
+  };
+  const Case cases[] = {{kRegular, 512}, {kRegular, 4096}, {kRegular, kLargeCall}, {kMini, 512}, {kMini, 4096}};
+  for (const char *direction : {"Write", "Read"}) {
+    for (const Case &c : cases) {
+      const std::string name = std::string(direction) + "/" + c.shape.name + "/call:" + std::to_string(c.call);
+      const bool write = direction[0] == 'W';
+      benchmark::RegisterBenchmark(name.c_str(), [c, write](benchmark::State &state) {
+        write ? Write(state, c.shape, c.call) : Read(state, c.shape, c.call);
+      })->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RegisterBenchmark("Read512", Read512)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  registerCases();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

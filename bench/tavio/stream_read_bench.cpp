@@ -1,8 +1,10 @@
 // Reading a 64 MB file through the stream library against glibc's stdio on the same file in
-// the same run: tavRead in 1-, 16- and 4096-byte calls against getc and fread,
-// tavReadShort one value per call against two getc calls assembling it, and tavReadStruct
-// "C3S" per record against a tavRead of the same 7 bytes with a hand-written decode.
-// Prints each ratio (stream library time / baseline time) after the table.
+// the same run, stdio with a buffer of the library's size (TAV_BUFFER_SIZE): tavRead in 1-,
+// 16- and 4096-byte calls against getc and fread, tavReadShort one value per call against two
+// getc calls assembling it, tavReadLine against fgets on a 64 MB text of LF-ended lines of 0
+// to 120 characters, and tavReadStruct "C3S" per record against a tavRead of the same 7 bytes
+// with a hand-written decode. Prints each ratio (stream library time / baseline time) after
+// the table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,17 +37,65 @@ const std::string &benchFile() {
   return path;
 }
 
-void *openStream() {
-  std::string name = benchFile();
+const std::string &textFile() {
+  static const std::string path = [] {
+    char name[] = "/tmp/tavio-bench-text-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    std::string text;
+    uint32_t seed = 12345;
+    while (text.size() < kFileSize) {
+      seed = seed * 1103515245u + 12345u;
+      const size_t length = (seed >> 16) % 121;
+      for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + (i + seed) % 26));
+      text.push_back('\n');
+    }
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    close(fd);
+    std::atexit([] { unlink(textFile().c_str()); });
+    return std::string(name);
+  }();
+  return path;
+}
+
+void *openStream(const std::string &path = benchFile()) {
+  std::string name = path;
   void *s = tavOpen(name.data(), nullptr, 0);
   if (s == nullptr) std::abort();
   return s;
 }
 
-FILE *openFile() {
-  FILE *f = std::fopen(benchFile().c_str(), "rb");
-  if (f == nullptr) std::abort();
+// stdio on the same file, with a buffer of the stream library's size.
+FILE *openFile(const std::string &path = benchFile()) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr || std::setvbuf(f, nullptr, _IOFBF, TAV_BUFFER_SIZE) != 0) std::abort();
   return f;
+}
+
+void BM_tavReadLine(benchmark::State &state) {
+  textFile();
+  for (auto _ : state) {
+    void *s = openStream(textFile());
+    uint64_t sum = 0;
+    char line[256];
+    while (tavReadLine(s, line, 255) >= 0) sum += static_cast<unsigned char>(line[0]);
+    benchmark::DoNotOptimize(sum);
+    tavClose(s);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+void BM_fgets(benchmark::State &state) {
+  textFile();
+  for (auto _ : state) {
+    FILE *f = openFile(textFile());
+    uint64_t sum = 0;
+    char line[257];
+    while (std::fgets(line, sizeof line, f) != nullptr) sum += static_cast<unsigned char>(line[0]);
+    benchmark::DoNotOptimize(sum);
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
 void finish(benchmark::State &state) {
@@ -156,6 +206,8 @@ BENCHMARK(BM_getc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fread)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tavReadShort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_getcShort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tavReadLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fgets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tavReadStructC3S)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tavRead7HandDecode)->Unit(benchmark::kMillisecond);
 
@@ -174,6 +226,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BM_tavRead/16", "BM_fread/16"},
         {"BM_tavRead/4096", "BM_fread/4096"},
         {"BM_tavReadShort", "BM_getcShort"},
+        {"BM_tavReadLine", "BM_fgets"},
         {"BM_tavReadStructC3S", "BM_tavRead7HandDecode"},
     };
     std::printf("\nratio (stream library / baseline; bars: <= 1.0, C3S <= 3.0)\n");

@@ -2,6 +2,7 @@
 // malformed files that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -325,6 +326,81 @@ TEST(Streams, RecordsOverAHandedInFileKeepTheirOwnBuffers) {
   EXPECT_EQ(tavCloseStorage(root), 0);
   tavClose(file);
   std::fclose(f);
+}
+
+// A C stream over a string, of the host's own making (fopencookie): it has no descriptor.
+class CookieFile {
+ public:
+  std::string data;
+  FILE *file;
+  CookieFile() {
+    cookie_io_functions_t io{};
+    io.read = [](void *c, char *buf, size_t n) -> ssize_t {
+      CookieFile &self = *static_cast<CookieFile *>(c);
+      const size_t got = self.at_ < self.data.size() ? std::min(n, self.data.size() - self.at_) : 0;
+      std::memcpy(buf, self.data.data() + self.at_, got);
+      self.at_ += got;
+      return static_cast<ssize_t>(got);
+    };
+    io.write = [](void *c, const char *buf, size_t n) -> ssize_t {
+      CookieFile &self = *static_cast<CookieFile *>(c);
+      if (self.data.size() < self.at_ + n) self.data.resize(self.at_ + n);
+      self.data.replace(self.at_, n, buf, n);
+      self.at_ += n;
+      return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void *c, off64_t *offset, int whence) {
+      CookieFile &self = *static_cast<CookieFile *>(c);
+      const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(self.at_) : static_cast<off64_t>(self.data.size());
+      if (from + *offset < 0) return -1;
+      self.at_ = static_cast<size_t>(from + *offset);
+      *offset = static_cast<off64_t>(self.at_);
+      return 0;
+    };
+    file = fopencookie(this, "w+", io);
+  }
+  ~CookieFile() { std::fclose(file); }
+  CookieFile(const CookieFile &) = delete;
+  CookieFile &operator=(const CookieFile &) = delete;
+
+ private:
+  size_t at_ = 0;
+};
+
+// A container written to and read from C streams without a descriptor: long runs and reads
+// straight into place go through the C stream instead of failing.
+TEST(Streams, ContainersOverCStreamsWithoutADescriptor) {
+  CookieFile out;
+  const std::string big = pattern(70000, 4), small = pattern(3000, 5);
+  {
+    OpenDescriptor d{};
+    d.file = out.file;
+    void *file = tavOpen(nullptr, &d, TAV_OPEN_ADOPT);
+    ASSERT_NE(file, nullptr);
+    void *root = tavCreateStorage(file, nullptr, "Root Entry");
+    ASSERT_NE(root, nullptr);
+    writeStream(root, "Big", big);
+    writeStream(root, "Small", small);
+    EXPECT_EQ(tavCloseStorage(root), 0);
+    EXPECT_EQ(tavClose(file), 0);
+  }
+  CookieFile in;
+  in.data = out.data;
+  OpenDescriptor d{};
+  d.file = in.file;
+  void *file = tavOpen(nullptr, &d, TAV_OPEN_ADOPT);
+  ASSERT_NE(file, nullptr);
+  void *root = tavOpenStorage(file, "Root Entry");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(readStream(root, "Big"), big);
+  EXPECT_EQ(readStream(root, "Small"), small);
+  void *stream = tavOpenStream(root, "Big");
+  std::string whole(big.size(), '\0');
+  EXPECT_EQ(tavRead(stream, whole.data(), static_cast<int32_t>(whole.size())), static_cast<int32_t>(big.size()));
+  EXPECT_EQ(whole, big);
+  tavCloseStream(stream);
+  EXPECT_EQ(tavCloseStorage(root), 0);
+  tavClose(file);
 }
 
 TEST(Streams, MemoryContainersRead) {

@@ -2,6 +2,7 @@
 // regions, the FAT chains, the directory entries, the mini stream and the DIFAT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -261,6 +262,47 @@ TEST(WriteLayout, FatOf109SectorsGetsADifatSector) {
     OpenedContainer c(dir.file("out.cfb"));
     ASSERT_NE(c.root(), nullptr);
     EXPECT_EQ(readStream(c.root(), "Big"), pattern(size_t{512} * streamSectors));
+  }
+}
+
+// The container's bytes do not depend on the sizes of the calls that wrote its streams: forty
+// mini streams that fill sector after sector of the mini stream, with regular streams placed
+// between them, in calls of 1 byte to 70000 bytes. Every stream reads back whole, in calls of
+// every size too.
+TEST(WriteLayout, CallSizesLeaveTheSameBytes) {
+  TempDir dir;
+  auto streamData = [](int i) { return i % 10 == 9 ? pattern(20000 + 4099 * i, i) : pattern(50 + 97 * i, i); };
+  auto build = [&](size_t call) {
+    return writeContainer(dir, [&](void *, void *root) {
+      for (int i = 0; i < 40; ++i) {
+        const std::string data = streamData(i);
+        void *stream = tavCreateStream(root, ("s" + std::to_string(i)).c_str());
+        ASSERT_NE(stream, nullptr);
+        for (size_t done = 0; done < data.size(); done += call) {
+          const auto n = static_cast<int32_t>(std::min(call, data.size() - done));
+          ASSERT_EQ(tavWrite(stream, data.data() + done, n), n);
+        }
+        ASSERT_EQ(tavCloseStream(stream), 0);
+      }
+    });
+  };
+  const std::string reference = build(size_t{1} << 20);
+  for (const size_t call : {1, 64, 512, 4095, 4096, 12289, 70000}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(build(call), reference);
+  }
+  OpenedContainer in(dir.file("out.cfb"));
+  ASSERT_NE(in.root(), nullptr);
+  for (const int32_t call : {1, 64, 4096, 65536, 70000}) {
+    SCOPED_TRACE(call);
+    for (int i = 0; i < 40; ++i) {
+      void *stream = tavOpenStream(in.root(), ("s" + std::to_string(i)).c_str());
+      ASSERT_NE(stream, nullptr);
+      std::string got, buffer(static_cast<size_t>(call), '\0');
+      for (int32_t n; (n = tavRead(stream, buffer.data(), call)) > 0;) got.append(buffer, 0, static_cast<size_t>(n));
+      tavCloseStream(stream);
+      ASSERT_EQ(got, streamData(i)) << i;
+    }
   }
 }
 

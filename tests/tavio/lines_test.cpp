@@ -2,6 +2,8 @@
 // and writing lines with each ending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +80,60 @@ TEST(Lines, EndingsSplitAcrossBufferRefills) {
     writeFile(name, first + "\r" + rest);
     StreamGuard s(tavOpen(name.data(), nullptr, 0));
     EXPECT_EQ(readLines(s, TAV_BUFFER_SIZE * 2), (Lines{{TAV_BUFFER_SIZE - 1, first}, {6, "second"}, {-1, ""}}));
+  }
+}
+
+// tavReadLine as a byte-by-byte reader of `data` from `*at` would answer.
+int32_t modelReadLine(const std::string &data, size_t *at, std::string *line, int32_t max) {
+  line->clear();
+  while (static_cast<int32_t>(line->size()) < max) {
+    if (*at >= data.size()) return -1;
+    const char byte = data[(*at)++];
+    if (byte == '\n') return static_cast<int32_t>(line->size());
+    if (byte == '\r') {
+      if (*at >= data.size()) return -1;
+      if (data[*at] == '\n') ++*at;
+      return static_cast<int32_t>(line->size());
+    }
+    line->push_back(byte);
+  }
+  return max;
+}
+
+// Random text with every ending, lines short and long, read with limits small and large from a
+// file (across its buffer refills) and from a memory block: every line, its terminator, and
+// the byte after the stored characters (untouched when the line fills the limit).
+TEST(Lines, AgreeWithAByteByByteReader) {
+  TempDir dir;
+  std::mt19937 random(7);
+  std::string data;
+  while (data.size() < 3 * TAV_BUFFER_SIZE) {
+    const size_t length = random() % 4 == 0 ? random() % 300 : random() % 12;
+    for (size_t i = 0; i < length; ++i) data.push_back(static_cast<char>('a' + random() % 26));
+    const char *endings[] = {"\n", "\r", "\r\n", "\n\r", "\r\r"};
+    data += endings[random() % std::size(endings)];
+  }
+  data += "tail";
+  std::string name = dir.file("text");
+  writeFile(name, data);
+  for (const int32_t max : {1, 5, 64, 1000}) {
+    SCOPED_TRACE(max);
+    StreamGuard file(tavOpen(name.data(), nullptr, 0));
+    MemorySource memory(data);
+    for (void *s : {static_cast<void *>(file.stream), static_cast<void *>(memory.s.stream)}) {
+      size_t at = 0;
+      std::string expected;
+      std::string buffer(static_cast<size_t>(max) + 1, '#');
+      for (int line = 0;; ++line) {
+        SCOPED_TRACE(line);
+        std::fill(buffer.begin(), buffer.end(), '#');
+        const int32_t want = modelReadLine(data, &at, &expected, max);
+        ASSERT_EQ(tavReadLine(s, buffer.data(), max), want);
+        ASSERT_EQ(buffer.substr(0, expected.size()), expected);
+        ASSERT_EQ(buffer[expected.size()], static_cast<int32_t>(expected.size()) < max ? '\0' : '#');
+        if (want < 0) break;
+      }
+    }
   }
 }
 

@@ -93,6 +93,38 @@ TEST(StreamModel, FileStreamAgreesWithTheModel) {
   }
 }
 
+// Seeks from the end between runs of other operations: the end counts the bytes still in the
+// buffer, a target before the start fails, one past the end reads nothing and is written at.
+TEST(StreamModel, FileStreamSeeksFromTheEndAgreeWithTheModel) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed + 200);
+    std::string name = dir.file("end" + std::to_string(seed));
+    Model model;
+    model.data.assign(static_cast<size_t>(random() % 30000), 'e');
+    writeFile(name, model.data);
+    StreamGuard s(tavOpen(name.data(), nullptr, TAV_OPEN_UPDATE));
+    ASSERT_NE(s.stream, nullptr);
+    for (int round = 0; round < 30; ++round) {
+      SCOPED_TRACE(round);
+      runOperations(s, model, random, 20, 60000);
+      const auto size = static_cast<int32_t>(model.data.size());
+      const int32_t offsets[] = {0, -1, -static_cast<int32_t>(random() % 15000), 1 + static_cast<int32_t>(random() % 5000)};
+      const int32_t offset = offsets[random() % std::size(offsets)];
+      if (size + int64_t{offset} < 0) {
+        ASSERT_EQ(tavSeek(s, offset, SEEK_END), -1);
+        ASSERT_EQ(tavSeek(s, static_cast<int32_t>(model.position), SEEK_SET), static_cast<int32_t>(model.position));
+        continue;
+      }
+      model.position = static_cast<size_t>(size + offset);
+      ASSERT_EQ(tavSeek(s, offset, SEEK_END), size + offset);
+    }
+    ASSERT_EQ(s.close(), 0);
+    ASSERT_EQ(readFile(name), model.data);
+  }
+}
+
 TEST(StreamModel, MemoryStreamAgreesWithTheModel) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);

@@ -130,6 +130,30 @@ TEST_F(StructLayout, ShortDataEndsTheRead) {
   EXPECT_EQ(memory.substr(0, 8), streamPattern(8));
 }
 
+TEST_F(StructLayout, ShortDataClearsTheGapAfterTheFailedFieldOnly) {
+  // The 3S field fails after the L: its end (10) is aligned to 4, and nothing after it is touched.
+  Source five(streamPattern(5));
+  std::string memory(24, static_cast<char>(kUntouched));
+  EXPECT_EQ(tavReadStruct(five.s, "1L3S", memory.data(), 2), 0);
+  EXPECT_EQ(memory.substr(0, 4), streamPattern(4));
+  EXPECT_EQ(memory.substr(10, 2), std::string(2, '\0'));
+  EXPECT_EQ(memory.substr(12), std::string(12, static_cast<char>(kUntouched)));
+}
+
+TEST_F(StructLayout, ALayoutChangedInPlaceIsReadByItsNewText) {
+  Source in(streamPattern(40));
+  char layout[] = "2S";
+  std::string memory(16, '\0');
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(tavReadStruct(in.s, layout, memory.data(), 1), 1);
+  EXPECT_EQ(tavSeek(in.s, 0, SEEK_CUR), 8);
+  layout[0] = '4';
+  EXPECT_EQ(tavReadStruct(in.s, layout, memory.data(), 1), 1);
+  EXPECT_EQ(tavSeek(in.s, 0, SEEK_CUR), 16);
+  EXPECT_EQ(memory.substr(0, 8), streamPattern(16).substr(8));
+  layout[1] = 'X';  // outside the language now: the text is walked again, not its old plan
+  EXPECT_EQ(tavReadStruct(in.s, layout, memory.data(), 1), 0);
+}
+
 TEST_F(StructLayout, CharactersOutsideTheLanguageGiveZeroAfterReading) {
   for (uint32_t count : {1u, 2u, 3u}) {
     Source in(streamPattern(40));
