@@ -33,27 +33,19 @@ std::string traceTile(const picture::PatternCells &cells, double cell) {
     out += text;
   };
   std::string d;
-  for (int y = 0; y < cells.rows; ++y)
-    for (int x = 0; x < cells.columns;) {
-      if (!cells.set(x, y)) {
-        ++x;
-        continue;
-      }
-      int run = 1;
-      while (x + run < cells.columns && cells.set(x + run, y)) ++run;
-      d += 'M';
-      appendMultiple(d, x);
-      d += ' ';
-      appendMultiple(d, y);
-      d += 'h';
-      appendMultiple(d, run);
-      d += 'v';
-      appendMultiple(d, 1);
-      d += 'h';
-      appendMultiple(d, -run);
-      d += 'z';
-      x += run;
-    }
+  cells.forEachRun([&](int x, int y, int run) {
+    d += 'M';
+    appendMultiple(d, x);
+    d += ' ';
+    appendMultiple(d, y);
+    d += 'h';
+    appendMultiple(d, run);
+    d += 'v';
+    appendMultiple(d, 1);
+    d += 'h';
+    appendMultiple(d, -run);
+    d += 'z';
+  });
   return d;
 }
 
