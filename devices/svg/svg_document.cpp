@@ -51,7 +51,7 @@ std::string Picture::prologue(bool cropped) const {
     if (page.y != 0) appendAttribute(out, "y", page.y);
     appendAttribute(out, "width", width);
     appendAttribute(out, "height", height);
-    appendAttribute(out, "fill", colorText(state_.background));
+    appendAttribute(out, "fill", state_.background);
     out += "/>\n";
   }
   return out;

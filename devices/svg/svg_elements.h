@@ -38,6 +38,14 @@ inline void appendAttribute(std::string &out, std::string_view name, std::string
   out += '"';
 }
 
+inline void appendAttribute(std::string &out, std::string_view name, Rgb color) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendColor(out, color);
+  out += '"';
+}
+
 // Appends "Mx yLx y..." through the points.
 inline void appendPoints(std::string &d, std::span<const Vec> points) {
   for (size_t i = 0; i < points.size(); ++i) {

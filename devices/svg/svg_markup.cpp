@@ -22,13 +22,19 @@ void appendXmlChar(std::string &out, char32_t c) {
 }  // namespace
 
 void appendNumber(std::string &out, double value, int decimals) {
+  char buffer[64];
+  // Most coordinates are whole numbers, which no rounding changes below 2^53 / 10^6: their
+  // integer text at once (-0 converts to 0).
+  if (std::fabs(value) < 1e9 && value == static_cast<double>(static_cast<int64_t>(value))) {
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
+    out.append(buffer, static_cast<size_t>(end - buffer));
+    return;
+  }
   static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
   if (!std::isfinite(value)) value = 0;
   double rounded = std::round(value * kScales[decimals]) / kScales[decimals];
   if (rounded == 0) rounded = 0;  // no "-0"
-  char buffer[64];
-  // Most coordinates are whole numbers: written as integers, the same text far faster.
   if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) {
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(rounded));
     out.append(buffer, static_cast<size_t>(end - buffer));
@@ -77,18 +83,32 @@ std::string number(double value) {
   return out;
 }
 
-std::string colorText(Rgb color) {
+void appendColor(std::string &out, Rgb color) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "#";
-  for (uint8_t v : {color.red, color.green, color.blue}) {
-    out += kHex[v >> 4];
-    out += kHex[v & 15];
-  }
+  const char text[7] = {'#',
+                        kHex[color.red >> 4],   kHex[color.red & 15],
+                        kHex[color.green >> 4], kHex[color.green & 15],
+                        kHex[color.blue >> 4],  kHex[color.blue & 15]};
+  out.append(text, sizeof text);
+}
+
+std::string colorText(Rgb color) {
+  std::string out;
+  appendColor(out, color);
   return out;
 }
 
 void appendCodePage1004(std::string &out, std::string_view chars) {
-  for (char c : chars) appendXmlChar(out, codePage1004ToUnicode(static_cast<uint8_t>(c)));
+  // Printable ASCII other than the four escaped characters is its own UTF-8: copied in runs.
+  auto plain = [](char c) { return c >= ' ' && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
+  for (size_t at = 0; at < chars.size();) {
+    size_t end = at;
+    while (end < chars.size() && plain(chars[end])) ++end;
+    out.append(chars.data() + at, end - at);
+    if (end == chars.size()) break;
+    appendXmlChar(out, codePage1004ToUnicode(static_cast<uint8_t>(chars[end])));
+    at = end + 1;
+  }
 }
 
 }  // namespace img::svg

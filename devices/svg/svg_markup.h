@@ -19,6 +19,7 @@ void appendNumber(std::string &out, double value, int decimals = 2);
 std::string number(double value);
 
 // "#rrggbb", lower-case.
+void appendColor(std::string &out, Rgb color);
 std::string colorText(Rgb color);
 
 // Appends code page 1004 characters as UTF-8, escaped for XML text and attribute values:

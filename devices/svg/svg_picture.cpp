@@ -13,11 +13,11 @@ namespace img::svg {
 
 void Picture::polygon(std::span<const Point> points) {
   if (points.empty()) return;
-  std::string d;
+  std::string &d = startPath();
   const std::vector<Vec> outline = vecs(points);
   appendPoints(d, outline);
   d += 'Z';
-  std::string element = "<path";
+  std::string &element = startElement("<path");
   appendAttribute(element, "d", d);
   element += " fill-rule=\"evenodd\"";
   finishArea(element);
@@ -25,7 +25,7 @@ void Picture::polygon(std::span<const Point> points) {
 }
 
 void Picture::rectangle(Point first, Point second) {
-  std::string element = "<rect";
+  std::string &element = startElement("<rect");
   appendAttribute(element, "x", std::min(first.x, second.x));
   appendAttribute(element, "y", std::min(first.y, second.y));
   appendAttribute(element, "width", std::abs(static_cast<double>(first.x) - second.x));
@@ -37,7 +37,7 @@ void Picture::rectangle(Point first, Point second) {
 void Picture::roundedRectangle(Point first, Point second, Point radii) {
   double width = std::abs(static_cast<double>(first.x) - second.x);
   double height = std::abs(static_cast<double>(first.y) - second.y);
-  std::string element = "<rect";
+  std::string &element = startElement("<rect");
   appendAttribute(element, "x", std::min(first.x, second.x));
   appendAttribute(element, "y", std::min(first.y, second.y));
   appendAttribute(element, "width", width);
@@ -49,7 +49,7 @@ void Picture::roundedRectangle(Point first, Point second, Point radii) {
 }
 
 void Picture::circle(Point centre, uint32_t radius) {
-  std::string element = "<circle";
+  std::string &element = startElement("<circle");
   appendAttribute(element, "cx", centre.x);
   appendAttribute(element, "cy", centre.y);
   appendAttribute(element, "r", radius);
@@ -61,17 +61,17 @@ void Picture::circle(Point centre, uint32_t radius) {
 void Picture::ellipse(Point centre, Point first, Point second) {
   ConjugateEllipse e{vec(centre), vec(first) - vec(centre), vec(second) - vec(centre)};
   if (e.degenerate()) {  // flat: its two diameters as lines
-    std::string d;
+    std::string &d = startPath();
     appendPoints(d, std::vector<Vec>{e.centre - e.a, e.centre + e.a});
     appendPoints(d, std::vector<Vec>{e.centre - e.b, e.centre + e.b});
-    std::string element = "<path";
+    std::string &element = startElement("<path");
     appendAttribute(element, "d", d);
     finishArea(element);
     extendByArea(std::vector<Vec>{e.centre - e.a, e.centre + e.a, e.centre - e.b, e.centre + e.b}, false);
     return;
   }
   auto axes = e.axes();
-  std::string element = "<ellipse";
+  std::string &element = startElement("<ellipse");
   appendAttribute(element, "cx", centre.x);
   appendAttribute(element, "cy", centre.y);
   appendAttribute(element, "rx", axes.rx);
@@ -88,13 +88,13 @@ void Picture::ellipse(Point centre, Point first, Point second) {
 void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType) {
   if (e.degenerate()) return;  // no arc to follow
   const ArcSpan span = arcSpan(e, start, end);
-  std::string d;
+  std::string &d = startPath();
   if (closeType == kOpenArc) {
     drawOpenArc(e, span);
     return;
   }
   appendArcPath(d, e, span);
-  std::string element = "<path";
+  std::string &element = startElement("<path");
   if (closeType == DRV_CLOSE_PIE) {  // a pie: back through the centre
     d += 'L';
     appendNumber(d, e.centre.x);
@@ -113,7 +113,7 @@ void Picture::drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeTy
 
 void Picture::drawOpenArc(const ConjugateEllipse &e, ArcSpan span) {
   const picture::OpenArc arc = picture::openArc(state_, frame(), e, span);
-  std::string d;
+  std::string &d = startPath();
   appendArcPath(d, e, arc.drawn);
   strokeLine(d);
   if (arc.arrowed) appendArrowheads(*arc.arrowed);

@@ -20,6 +20,7 @@
 
 #include "devices/picture/arrowheads.h"
 #include "devices/picture/drawn_extent.h"
+#include "devices/picture/fonts.h"
 #include "devices/picture/painting.h"
 #include "devices/picture_state.h"
 #include "devices/svg/svg_geometry.h"
@@ -41,8 +42,7 @@ struct PageSettings {
   bool background = true;
 };
 
-// An arc's close type for an arc left open.
-constexpr int kOpenArc = -1;
+using picture::kOpenArc;
 
 class Picture {
  public:
@@ -107,14 +107,15 @@ class Picture {
   void drain();
   std::string closing() const;
   void appendStroke(std::string &out, int32_t colorIndex, int32_t width, int32_t type) const;
-  // "none", a colour, or a url(): the paint of an area.
-  std::string fillPaint();
+  // Appends the fill attribute of an area: "none", a colour, or a url().
+  void appendFillPaint(std::string &out);
   // What a pattern or hatch paint's definition depends on: its kind ('p' or 'h'), index
   // and colours, and the extent's span and directions.
   using PaintKey = std::tuple<char, int, uint32_t, int64_t, double, int, int>;
   PaintKey paintKey(char kind, int index, Rgb foreground) const;
-  std::string patternFill(int index, Rgb foreground);
-  std::string hatchFill(int index, Rgb foreground);
+  // The url() of the paint's definition, defined at first use.
+  const std::string &patternFill(int index, Rgb foreground);
+  const std::string &hatchFill(int index, Rgb foreground);
   // The tile's background in the auxiliary colour, unless the fill is transparent.
   void appendPatternBackground(std::string &content, double width, double height) const;
   std::string patternTransform() const;
@@ -133,6 +134,23 @@ class Picture {
   void drawArc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
   void drawOpenArc(const ConjugateEllipse &e, ArcSpan span);
   void drawText(Point position, std::string_view chars, double fitWidth);
+  // The markup of a font list name: its look and its attributes, kept while the name stays.
+  struct FontMarkup {
+    picture::FontLook look;
+    std::string family;  // ` font-family="..."`
+    std::string style;   // its weight and slant, when not regular
+  };
+  const FontMarkup &fontMarkupOf(std::string_view fontName);
+  // The element being written and its path data: buffers reused from element to element, so
+  // that writing one allocates nothing once they have grown.
+  std::string &startElement(std::string_view head) {
+    element_.assign(head);
+    return element_;
+  }
+  std::string &startPath() {
+    path_.clear();
+    return path_;
+  }
 
   const devices::PictureState &state_;
   PageSettings page_;
@@ -153,6 +171,13 @@ class Picture {
   std::string pendingDefinitions_;
   size_t definitionCount_ = 0;
   std::string body_;
+  std::string element_, path_, textShared_, textContent_;
+  static constexpr size_t kMaxRememberedFonts = 64;
+  std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
+  // The start of a text's transform for the text directions last used.
+  bool matrixKnown_ = false;
+  Vec matrixBase_, matrixUp_;
+  std::string matrixHead_;
 };
 
 }  // namespace img::svg

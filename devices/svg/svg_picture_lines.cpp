@@ -47,7 +47,7 @@ struct MarkerPath {
 
 void Picture::appendStroke(std::string &out, int32_t colorIndex, int32_t width, int32_t type) const {
   double w = lineWidthOf(width);
-  appendAttribute(out, "stroke", colorText(color(colorIndex)));
+  appendAttribute(out, "stroke", color(colorIndex));
   appendAttribute(out, "stroke-width", w);
   std::span<const double> dashes = picture::dashPattern(type);
   if (dashes.empty()) return;
@@ -75,7 +75,7 @@ void Picture::appendLineEnds(std::string &element) {
     appendAttribute(content, "cx", width / 2);
     appendAttribute(content, "cy", width / 2);
     appendAttribute(content, "r", width / 2);
-    appendAttribute(content, "fill", colorText(color(state_.line.color)));
+    appendAttribute(content, "fill", color(state_.line.color));
     content += "/></marker>";
     return "url(#" + define("a", '<' + content) + ')';
   };
@@ -84,22 +84,22 @@ void Picture::appendLineEnds(std::string &element) {
 }
 
 void Picture::appendArrowheads(const ArrowedLine &line) {
-  std::string d;
+  std::string &d = startPath();
   for (const auto &head : {line.start, line.end})
     if (head) {
       appendPoints(d, std::vector<Vec>{head->tip, head->left, head->right});
       d += 'z';
     }
   if (d.empty()) return;
-  std::string element = "<path";
+  std::string &element = startElement("<path");
   appendAttribute(element, "d", d);
-  appendAttribute(element, "fill", colorText(color(state_.line.color)));
+  appendAttribute(element, "fill", color(state_.line.color));
   element += "/>\n";
   emit(element);
 }
 
 void Picture::strokeLine(std::string_view d) {
-  std::string element = "<path";
+  std::string &element = startElement("<path");
   appendAttribute(element, "d", d);
   element += " fill=\"none\"";
   const devices::LineAttributes &line = state_.line;
@@ -118,7 +118,7 @@ void Picture::polyline(std::span<const Point> points) {
   std::vector<Vec> path = vecs(points);
   const std::optional<ArrowedLine> arrowed = picture::arrowedLine(state_, frame(), path);
   const std::vector<Vec> &shaft = arrowed ? arrowed->shaft : path;
-  std::string d;
+  std::string &d = startPath();
   appendPoints(d, shaft);
   strokeLine(d);
   if (arrowed) appendArrowheads(*arrowed);
@@ -128,10 +128,10 @@ void Picture::polyline(std::span<const Point> points) {
 void Picture::polymarker(std::span<const Point> points) {
   if (points.empty()) return;
   const picture::MarkerLook look = picture::markerLook(state_, frame());
-  std::string d;
+  std::string &d = startPath();
   MarkerPath path{d};
   for (Point point : points) picture::traceMarker(path, look, vec(point));
-  std::string element = "<path";
+  std::string &element = startElement("<path");
   appendAttribute(element, "d", d);
   std::string paint = colorText(color(state_.marker.color));
   if (look.filled) {

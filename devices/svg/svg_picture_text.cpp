@@ -14,6 +14,19 @@ void Picture::restrictedText(Point extent, Point position, std::string_view char
   drawText(position, chars, std::abs(static_cast<double>(extent.x)));
 }
 
+const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
+  if (auto known = fontMarkups_.find(fontName); known != fontMarkups_.end()) return known->second;
+  if (fontMarkups_.size() >= kMaxRememberedFonts) fontMarkups_.clear();
+  FontMarkup &markup = fontMarkups_.emplace(std::string(fontName), FontMarkup{}).first->second;
+  markup.look = picture::fontLook(fontName);
+  const picture::FontLook &font = markup.look;
+  appendAttribute(markup.family, "font-family", cssFamily(font));
+  if (font.weight != 400)
+    appendAttribute(markup.style, "font-weight", font.weight == 700 ? "bold" : std::to_string(font.weight));
+  if (font.italic) appendAttribute(markup.style, "font-style", "italic");
+  return markup;
+}
+
 void Picture::drawText(Point position, std::string_view chars, double fitWidth) {
   if (chars.empty()) return;
   const devices::TextAttributes &a = state_.text;
@@ -21,25 +34,36 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   const double fontSize = layout.fontSize, baseline = layout.baseline;
   // The text's own frame: x along the base vector, y (downward) against the up vector.
   const Vec base = layout.base, up = layout.up;
-  auto matrix = [&](Vec at) {
-    std::string m = "matrix(";
+  // "matrix(...)" placing the text's frame at `at`; its directions written again only when
+  // they change.
+  // (Equal numbers have the same text, 0 and -0 included.)
+  if (!matrixKnown_ || base.x != matrixBase_.x || base.y != matrixBase_.y || up.x != matrixUp_.x ||
+      up.y != matrixUp_.y) {
+    matrixKnown_ = true;
+    matrixBase_ = base;
+    matrixUp_ = up;
+    matrixHead_ = "matrix(";
     for (double v : {base.x, base.y, -up.x, -up.y}) {
-      appendNumber(m, v, 6);
-      m += ' ';
+      appendNumber(matrixHead_, v, 6);
+      matrixHead_ += ' ';
     }
-    appendNumber(m, at.x);
-    m += ' ';
-    appendNumber(m, at.y);
-    return m + ')';
+  }
+  auto appendMatrix = [&](std::string &out, Vec at) {
+    out += matrixHead_;
+    appendNumber(out, at.x);
+    out += ' ';
+    appendNumber(out, at.y);
+    out += ')';
   };
-  const picture::FontLook font = picture::fontLook(picture::fontNameOf(state_));
+  const FontMarkup &fontMarkup = fontMarkupOf(picture::fontNameOf(state_));
+  const picture::FontLook &font = fontMarkup.look;
 
-  std::string shared;  // what the shadow and the text have in common
+  std::string &shared = textShared_;  // what the shadow and the text have in common
+  shared.clear();
   if (baseline != 0) appendAttribute(shared, "y", baseline);
-  appendAttribute(shared, "font-family", cssFamily(font));
+  shared += fontMarkup.family;
   appendAttribute(shared, "font-size", fontSize);
-  if (font.weight != 400) appendAttribute(shared, "font-weight", font.weight == 700 ? "bold" : std::to_string(font.weight));
-  if (font.italic) appendAttribute(shared, "font-style", "italic");
+  shared += fontMarkup.style;
   if (layout.anchor == picture::TextAnchor::Middle) appendAttribute(shared, "text-anchor", "middle");
   if (layout.anchor == picture::TextAnchor::End) appendAttribute(shared, "text-anchor", "end");
   if (fitWidth > 0) {
@@ -47,11 +71,12 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
     shared += " lengthAdjust=\"spacingAndGlyphs\"";
   }
   shared += " xml:space=\"preserve\"";
-  std::string content;
+  std::string &content = textContent_;
+  content.clear();
   appendCodePage1004(content, chars);
 
   // Letters are filled in their colour, or, outlined, hollow with a stroke in theirs.
-  auto appendPaint = [&](std::string &out, const std::string &paint) {
+  auto appendPaint = [&](std::string &out, Rgb paint) {
     if (!a.outline.on) {
       appendAttribute(out, "fill", paint);
       return;
@@ -60,13 +85,19 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
     appendAttribute(out, "stroke", paint);
     appendAttribute(out, "stroke-width", layout.outlineWidth());
   };
-  auto appendText = [&](Vec at, auto paint, const char *decoration) {
-    std::string element = "<text";
-    appendAttribute(element, "transform", matrix(at));
+  auto appendText = [&](Vec at, Rgb paint, bool filled, const char *decoration) {
+    std::string &element = startElement("<text transform=\"");
+    appendMatrix(element, at);
+    element += '"';
     element += shared;
-    paint(element);
+    if (filled)
+      appendAttribute(element, "fill", paint);
+    else
+      appendPaint(element, paint);
     if (decoration) appendAttribute(element, "text-decoration", decoration);
-    element += '>' + content + "</text>\n";
+    element += '>';
+    element += content;
+    element += "</text>\n";
     emit(element);
   };
 
@@ -84,16 +115,14 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   if (a.shadow.on) {  // solid, under the letters
     const Vec offset = layout.shadowOffset;
     extendByText(at + offset);
-    appendText(at + offset, [&](std::string &out) { appendAttribute(out, "fill", colorText(color(a.shadow.color))); },
-               nullptr);
+    appendText(at + offset, color(a.shadow.color), true, nullptr);
   }
-  std::string letters = colorText(color(a.outline.on ? a.outline.color : a.color));
-  std::string underline = colorText(color(a.underline.color));
-  bool ownUnderline = a.underline.on && underline != letters;
+  const Rgb letters = color(a.outline.on ? a.outline.color : a.color);
+  const Rgb underline = color(a.underline.color);
+  const bool ownUnderline = a.underline.on && !(underline == letters);
   if (ownUnderline)  // a decoration takes its text's paint: an underlined copy in its colour
-    appendText(at, [&](std::string &out) { appendPaint(out, underline); }, "underline");
-  appendText(at, [&](std::string &out) { appendPaint(out, letters); },
-             a.underline.on && !ownUnderline ? "underline" : nullptr);
+    appendText(at, underline, false, "underline");
+  appendText(at, letters, false, a.underline.on && !ownUnderline ? "underline" : nullptr);
 }
 
 }  // namespace img::svg

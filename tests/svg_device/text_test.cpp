@@ -77,6 +77,35 @@ TEST(SvgText, TurnsTheTextByItsUpAndBaseVectors) {
   }
 }
 
+// A picture keeps what its texts share (the directions' part of the transform, a font's
+// attributes) while it stays: texts that change it and change it back are each written as a
+// picture of that text alone writes them.
+TEST(SvgText, WritesEachTextWholeWhenDirectionAndFontChangeBetweenTexts) {
+  struct Look {
+    Point up, base;
+    int32_t font;
+  };
+  const Look looks[] = {{{0, 1000}, {1000, 0}, 1}, {{-707, 707}, {707, 707}, 2}, {{0, 1000}, {1000, 0}, 2},
+                        {{-1000, 0}, {0, 1000}, 1}, {{0, 1000}, {1000, 0}, 1}};
+  auto draw = [](TestPicture &p, const Look &look, int i) {
+    p.setFontList({"Swiss:Helvetica", "Roman:Tms Rmn Bold Italic"});
+    p.state().text.up = statePoint(look.up);
+    p.state().text.base = statePoint(look.base);
+    p.state().text.font = look.font;
+    p.text({static_cast<int32_t>(10 * i), 20}, "A & B");
+  };
+  TestPicture all;
+  for (int i = 0; i < 5; ++i) draw(all, looks[i], i);
+  const std::vector<std::string> written = texts(all.document());
+  ASSERT_EQ(written.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    TestPicture alone;
+    draw(alone, looks[i], i);
+    EXPECT_EQ(written[static_cast<size_t>(i)], texts(alone.document()).at(0)) << i;
+  }
+  EXPECT_NE(written[0], written[1]);
+}
+
 TEST(SvgText, AlignsSizesAndColoursTheText) {
   struct Case {
     int horizontal, vertical;
