@@ -13,7 +13,6 @@
 // and their ratio.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,73 +20,25 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "bench/gem/filter_copy.h"
 #include "bench/gem/synthetic_metafile.h"
 #include "devices/cairo/cairo_picture.h"
 #include "devices/picture_state.h"
-#include "im_gem2/filter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using img::bench::Synthetic;
 
-using ImportFileFn = int (*)(void *, const char *, const char *, const char *, InterpretStructure *);
-using GlobalAllocFn = void *(*)(uint32_t, uint32_t);
-using GlobalLockFn = void *(*)(void *);
-using DefaultsFn = int (*)(FilterInstance *);
-
-void *symbol(void *library, const char *name) {
-  void *address = dlsym(library, name);
-  if (address == nullptr) {
-    std::fprintf(stderr, "missing %s\n", name);
-    std::abort();
-  }
-  return address;
-}
-
-int answerZero(uint64_t, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t *) { return 0; }
-
 // The filter and the real driver library copied into a folder of their own.
-struct Filter {
-  fs::path folder;
-  void *library = nullptr;
-  ImportFileFn importFile = nullptr;
-  void *instance = nullptr;
+struct Filter : img::bench::FilterCopy {
+  Filter() : FilterCopy("/tmp/devices-bench-XXXXXX", {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_DRIVER_LIBRARY}) {}
 
-  Filter() {
-    char name[] = "/tmp/devices-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    folder = name;
-    for (const char *file : {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_DRIVER_LIBRARY})
-      fs::copy_file(file, folder / fs::path(file).filename(), fs::copy_options::overwrite_existing);
-    library = dlopen((folder / "libim_gem2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      std::fprintf(stderr, "%s\n", dlerror());
-      std::abort();
-    }
-    importFile = reinterpret_cast<ImportFileFn>(symbol(library, "ImportFile"));
-    auto globalAlloc = reinterpret_cast<GlobalAllocFn>(symbol(library, "GlobalAlloc"));
-    auto globalLock = reinterpret_cast<GlobalLockFn>(symbol(library, "GlobalLock"));
-    instance = globalAlloc(66, sizeof(FilterInstance));
-    auto *record = static_cast<FilterInstance *>(globalLock(instance));
-    record->setupMarker = IMG_SETUP_MARKER;
-    reinterpret_cast<DefaultsFn>(symbol(library, "xUseDefaultSettings"))(record);
-  }
-  ~Filter() { fs::remove_all(folder); }
-
-  int import(const std::string &path, const char *device) {
-    StatusBlock block{};
-    block.statusCallback = answerZero;
-    InterpretStructure interpret{};
-    interpret.setupHandle = instance;
-    interpret.statusBlock = &block;
-    return importFile(nullptr, "/dev/null", device, path.c_str(), &interpret);
+  int import(const std::string &path, const char *device) const {
+    return FilterCopy::import(path, "/dev/null", device);
   }
 };
 

@@ -6,7 +6,6 @@
 // a benchmark first needs it), and the peak memory of one import of a 5 MB and of a 50 MB file
 // (each in a child process).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,89 +13,36 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/gem/filter_copy.h"
 #include "bench/gem/synthetic_metafile.h"
-#include "im_gem2/filter.h"
 #include "im_gem2/tavio.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using img::bench::makeFile;
 using img::bench::Synthetic;
 
-using ImportFileFn = int (*)(void *, const char *, const char *, const char *, InterpretStructure *);
 using TavOpenFn = void *(*)(char *, OpenDescriptor *, uint32_t);
 using TavCloseFn = int32_t (*)(void *);
 using TavReadFn = int32_t (*)(void *, void *, int32_t);
 using TavSeekFn = int32_t (*)(void *, int32_t, uint32_t);
 using TavReadStructFn = int32_t (*)(void *, const char *, void *, uint32_t);
-using GlobalAllocFn = void *(*)(uint32_t, uint32_t);
-using GlobalLockFn = void *(*)(void *);
-using DefaultsFn = int (*)(FilterInstance *);
 
-void *symbol(void *library, const char *name) {
-  void *address = dlsym(library, name);
-  if (address == nullptr) {
-    std::fprintf(stderr, "missing %s\n", name);
-    std::abort();
-  }
-  return address;
-}
+// The filter copied next to the driver that does nothing, and its stream functions.
+struct Filter : img::bench::FilterCopy {
+  TavOpenFn tavOpen = function<TavOpenFn>("tavOpen");
+  TavCloseFn tavClose = function<TavCloseFn>("tavClose");
+  TavReadFn tavRead = function<TavReadFn>("tavRead");
+  TavSeekFn tavSeek = function<TavSeekFn>("tavSeek");
+  TavReadStructFn tavReadStruct = function<TavReadStructFn>("tavReadStruct");
 
-int answerZero(uint64_t, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t *) { return 0; }
+  Filter() : FilterCopy("/tmp/gem-bench-XXXXXX", {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_NULL_DRIVER}) {}
 
-// The filter copied next to the driver that does nothing, with an instance of its own.
-struct Filter {
-  fs::path folder;
-  void *library = nullptr;
-  ImportFileFn importFile = nullptr;
-  TavOpenFn tavOpen = nullptr;
-  TavCloseFn tavClose = nullptr;
-  TavReadFn tavRead = nullptr;
-  TavSeekFn tavSeek = nullptr;
-  TavReadStructFn tavReadStruct = nullptr;
-  void *instance = nullptr;
-
-  Filter() {
-    char name[] = "/tmp/gem-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    folder = name;
-    for (const char *file : {IMG_FILTER_LIBRARY, IMG_HOSTUTIL_LIBRARY, IMG_NULL_DRIVER})
-      fs::copy_file(file, folder / fs::path(file).filename(), fs::copy_options::overwrite_existing);
-    library = dlopen((folder / "libim_gem2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      std::fprintf(stderr, "%s\n", dlerror());
-      std::abort();
-    }
-    importFile = reinterpret_cast<ImportFileFn>(symbol(library, "ImportFile"));
-    tavOpen = reinterpret_cast<TavOpenFn>(symbol(library, "tavOpen"));
-    tavClose = reinterpret_cast<TavCloseFn>(symbol(library, "tavClose"));
-    tavRead = reinterpret_cast<TavReadFn>(symbol(library, "tavRead"));
-    tavSeek = reinterpret_cast<TavSeekFn>(symbol(library, "tavSeek"));
-    tavReadStruct = reinterpret_cast<TavReadStructFn>(symbol(library, "tavReadStruct"));
-    auto globalAlloc = reinterpret_cast<GlobalAllocFn>(symbol(library, "GlobalAlloc"));
-    auto globalLock = reinterpret_cast<GlobalLockFn>(symbol(library, "GlobalLock"));
-    instance = globalAlloc(66, sizeof(FilterInstance));
-    auto *record = static_cast<FilterInstance *>(globalLock(instance));
-    record->setupMarker = IMG_SETUP_MARKER;
-    reinterpret_cast<DefaultsFn>(symbol(library, "xUseDefaultSettings"))(record);
-  }
-  ~Filter() { fs::remove_all(folder); }
-
-  int import(const std::string &path) {
-    StatusBlock block{};
-    block.statusCallback = answerZero;
-    InterpretStructure interpret{};
-    interpret.setupHandle = instance;
-    interpret.statusBlock = &block;
-    return importFile(nullptr, "-", "null", path.c_str(), &interpret);
-  }
+  int import(const std::string &path) const { return FilterCopy::import(path, "-", "null"); }
 
   // The baseline: every record head read as the interpreter reads it, its data skipped.
   int64_t walk(const std::string &path) {

@@ -8,9 +8,6 @@
 // are emptied before each call, outside the timing: a batch writes new pictures. TMPDIR
 // chooses the file system (tmpfs: /dev/shm).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,9 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "support/gem_drawing.h"
-
-extern char **environ;
 
 namespace {
 
@@ -31,23 +27,6 @@ namespace fs = std::filesystem;
 using namespace img::test;
 
 constexpr int kFiles = 300;
-
-// Runs a program without a shell, its output thrown away; its exit status.
-int run(const std::vector<std::string> &arguments) {
-  std::vector<char *> argv;
-  for (const auto &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void write(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -91,7 +70,7 @@ Batch makeBatch(const std::string &name, bool examples) {
 
 double seconds(const std::vector<std::string> &command) {
   const auto start = std::chrono::steady_clock::now();
-  if (run(command) != 0) {
+  if (img::bench::runProgram(command) != 0) {
     std::fprintf(stderr, "%s failed\n", command[0].c_str());
     std::exit(1);
   }
@@ -107,7 +86,7 @@ void convertAgainstReader(benchmark::State &state, bool examples) {
   convert.insert(convert.end(), batch.inputs.begin(), batch.inputs.end());
   // The writer gets each input with the size of its picture, taken from a first conversion.
   fs::create_directory(out);
-  if (run(convert) != 0) {
+  if (img::bench::runProgram(convert) != 0) {
     std::fprintf(stderr, "gemconv failed\n");
     std::exit(1);
   }

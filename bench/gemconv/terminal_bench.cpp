@@ -4,10 +4,7 @@
 // goal: the terminal run takes at most 1.1 times the quiet one. Also reports the bytes the
 // bar sent to the terminal per run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,9 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "run_program.h"
 #include "support/gem_builder.h"
-
-extern char **environ;
 
 namespace {
 
@@ -70,19 +66,8 @@ struct Terminal {
 
 // Runs gemconv with its standard error on the terminal; its time in seconds.
 double convertOnTerminal(const Terminal &terminal, const std::vector<std::string> &arguments) {
-  std::vector<char *> argv;
-  for (const auto &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, terminal.slave, STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (img::bench::runProgram(arguments, terminal.slave) != 0) {
     std::fprintf(stderr, "gemconv failed\n");
     std::exit(1);
   }

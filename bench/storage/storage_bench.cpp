@@ -20,6 +20,7 @@
 #include "gsf_peer.h"
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -37,12 +38,8 @@ constexpr Shape kMini{"mini", 2048, 4000};
 size_t totalBytes(const Shape &shape) { return shape.streams * shape.size; }
 
 const std::string &workFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "storage-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+  static const img::bench::WorkFolder folder("storage-bench");
+  return folder.path();
 }
 std::string oursPath(const Shape &shape) { return workFolder() + "/ours-" + shape.name + ".cfb"; }
 std::string theirsPath(const Shape &shape) { return workFolder() + "/gsf-" + shape.name + ".cfb"; }
@@ -199,6 +196,5 @@ int main(int argc, char **argv) {
   registerCases();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(workFolder());
   return 0;
 }

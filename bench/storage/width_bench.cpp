@@ -6,14 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "im_gem2/storage.h"
 #include "im_gem2/tavio.h"
 #include "tools/cfbtool/container_tree.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -21,12 +20,8 @@ constexpr int kNarrow = 2000;
 constexpr int kWide = 20000;
 
 const std::string &workFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "width-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+  static const img::bench::WorkFolder folder("width-bench");
+  return folder.path();
 }
 
 std::string containerPath(int entries) { return workFolder() + "/w" + std::to_string(entries) + ".cfb"; }
@@ -107,10 +102,4 @@ BENCHMARK(Unpack)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(workFolder());
-  return 0;
-}
+BENCHMARK_MAIN();

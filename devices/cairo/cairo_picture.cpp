@@ -268,17 +268,7 @@ cairo_pattern_t *Picture::tile(AreaPaint paint) {
   cairo_set_source_rgb(t, foreground.red / 255.0, foreground.green / 255.0, foreground.blue / 255.0);
   if (paint == AreaPaint::Pattern) {
     const double cell = picture::tileCell(frame);
-    for (int y = 0; y < cells.rows; ++y)
-      for (int x = 0; x < cells.columns;) {
-        if (!cells.set(x, y)) {
-          ++x;
-          continue;
-        }
-        int run = 1;
-        while (x + run < cells.columns && cells.set(x + run, y)) ++run;
-        cairo_rectangle(t, x * cell, y * cell, run * cell, cell);
-        x += run;
-      }
+    cells.forEachRun([&](int x, int y, int run) { cairo_rectangle(t, x * cell, y * cell, run * cell, cell); });
     cairo_fill(t);
   } else {
     cairo_move_to(t, 0, height / 2);

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -60,16 +61,31 @@ class Picture {
   void rectangle(Vec first, Vec second);
   void roundedRectangle(Vec first, Vec second, Vec radii);
   void circle(Vec centre, double radius);
-  void ellipse(const ConjugateEllipse &e);
-  // closeType picture::kOpenArc... as the svg device: -1 open, DRV_CLOSE_PIE, DRV_CLOSE_CHORD.
-  void arc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
-  // Text, fitted to `fitWidth` when it is above 0.
-  void text(Vec position, std::string_view codePage1004Chars, double fitWidth);
+  // From the start vector to the end vector, counter-clockwise in picture coordinates;
+  // closeType picture::kOpenArc, DRV_CLOSE_PIE or DRV_CLOSE_CHORD.
+  void circularArc(Vec centre, Vec start, Vec end, double radius, int closeType) {
+    arc(picture::circleOf(centre, radius), start, end, closeType);
+  }
+  // By the centre and the endpoints of two conjugate diameters.
+  void ellipse(Vec centre, Vec first, Vec second) { ellipse(picture::ellipseOf(centre, first, second)); }
+  void ellipticalArc(Vec centre, Vec first, Vec second, Vec start, Vec end, int closeType) {
+    arc(picture::ellipseOf(centre, first, second), start, end, closeType);
+  }
+  void text(Vec position, std::string_view codePage1004Chars) { text(position, codePage1004Chars, 0); }
+  // Text fitted to the width of `extent` (its x; the sign is ignored).
+  void restrictedText(Vec extent, Vec position, std::string_view codePage1004Chars) {
+    text(position, codePage1004Chars, std::abs(extent.x));
+  }
 
   // Finishes the page and writes what is left of it; false when cairo or the output failed.
   bool finish();
 
  private:
+  void ellipse(const ConjugateEllipse &e);
+  void arc(const ConjugateEllipse &e, Vec start, Vec end, int closeType);
+  // Text, fitted to `fitWidth` when it is above 0.
+  void text(Vec position, std::string_view codePage1004Chars, double fitWidth);
+
   Frame frame() const { return picture::frameOf(state_); }
   // Pixels (PNG) or points (PDF) per page unit: the physical size at the resolution, else a
   // unit a CSS pixel; lower when the image would be too large.

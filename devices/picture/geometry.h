@@ -52,6 +52,15 @@ struct ConjugateEllipse {
   Axes axes() const;
 };
 
+// The ellipse of a circle, and of the driver's centre and two conjugate-diameter endpoints.
+inline ConjugateEllipse circleOf(Vec centre, double radius) { return {centre, {radius, 0}, {0, radius}}; }
+inline ConjugateEllipse ellipseOf(Vec centre, Vec first, Vec second) {
+  return {centre, first - centre, second - centre};
+}
+
+// An arc's close type for an arc left open (else DRV_CLOSE_PIE or DRV_CLOSE_CHORD).
+constexpr int kOpenArc = -1;
+
 // The part of `e` from the ray `start` to the ray `end` in the direction of rising t (from A
 // toward B): its first parameter and its sweep, in (0, 2 pi]; equal directions give the whole
 // ellipse.

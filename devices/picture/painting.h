@@ -63,6 +63,22 @@ struct PatternCells {
     return bytes[static_cast<size_t>(y) * static_cast<size_t>((columns + 7) / 8) + static_cast<size_t>(x) / 8] &
            (0x80 >> (x % 8));
   }
+  // Calls paint(x, y, length) for each run of set cells along a row, the top row first and
+  // each row from the left: the rectangles that draw the pattern's tile, in cells.
+  template <class PaintRun>
+  void forEachRun(PaintRun &&paint) const {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns;) {
+        if (!set(x, y)) {
+          ++x;
+          continue;
+        }
+        int run = 1;
+        while (x + run < columns && set(x + run, y)) ++run;
+        paint(x, y, run);
+        x += run;
+      }
+  }
 };
 PatternCells patternCells(const devices::PictureState &state, int32_t index);
 

@@ -41,8 +41,7 @@ struct PageSettings {
   bool background = true;
 };
 
-// An arc's close type for an arc left open.
-constexpr int kOpenArc = -1;
+using picture::kOpenArc;
 
 class Picture {
  public:

@@ -46,27 +46,19 @@ std::string Picture::patternFill(int index, Rgb foreground) {
   content += '>';
   appendPatternBackground(content, width, height);
   std::string d;
-  for (int y = 0; y < cells.rows; ++y)
-    for (int x = 0; x < cells.columns;) {
-      if (!cells.set(x, y)) {
-        ++x;
-        continue;
-      }
-      int run = 1;
-      while (x + run < cells.columns && cells.set(x + run, y)) ++run;
-      d += 'M';
-      appendNumber(d, x * cell);
-      d += ' ';
-      appendNumber(d, y * cell);
-      d += 'h';
-      appendNumber(d, run * cell);
-      d += 'v';
-      appendNumber(d, cell);
-      d += 'h';
-      appendNumber(d, -run * cell);
-      d += 'z';
-      x += run;
-    }
+  cells.forEachRun([&](int x, int y, int run) {
+    d += 'M';
+    appendNumber(d, x * cell);
+    d += ' ';
+    appendNumber(d, y * cell);
+    d += 'h';
+    appendNumber(d, run * cell);
+    d += 'v';
+    appendNumber(d, cell);
+    d += 'h';
+    appendNumber(d, -run * cell);
+    d += 'z';
+  });
   if (!d.empty()) {
     content += "<path";
     appendAttribute(content, "d", d);

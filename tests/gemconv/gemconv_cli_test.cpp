@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "gemconv_run.h"
 #include "support/gem_builder.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-using img::test::runProcess;
+using img::test::gemconv;
+using img::test::inFolder;
 using img::test::TempDir;
-
-img::test::ProcessResult gemconv(std::vector<std::string> args, const img::test::ProcessOptions &options = {}) {
-  args.insert(args.begin(), GEMCONV_PATH);
-  return runProcess(args, options);
-}
 
 TEST(GemconvCli, HelpDocumentsEveryOption) {
   const auto result = gemconv({"--help"});
@@ -48,16 +43,9 @@ TEST_P(GemconvFailures, ExitWithTheirCodeAndSayWhy) {
   img::test::writeFile(dir.file("cut-header.gem"), img::test::gemHeaderBytes().substr(0, 9));
   img::test::writeFile(dir.file("bad-gdp.gem"), GemFile().record(11, {{1, 2}, {3, 4}}, {}, 12).end().bytes());
   img::test::writeFile(dir.file("unknown-record.gem"), GemFile().record(77).end().bytes());
-  std::vector<std::string> args;
-  for (std::string arg : GetParam().args) {
-    if (const auto at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, dir.path().string());
-    args.push_back(arg);
-  }
-  const auto result = gemconv(args);
+  const auto result = gemconv(inFolder(GetParam().args, dir));
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
-  std::string message = GetParam().message;
-  for (size_t at; (at = message.find('@')) != std::string::npos;) message.replace(at, 1, dir.path().string());
-  EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(inFolder(GetParam().message, dir)), std::string::npos) << result.err;
   EXPECT_EQ(result.err.rfind("gemconv: ", 0), 0u) << result.err;  // the program's name comes first
   if (GetParam().exitCode == 2 || GetParam().exitCode == 3) {  // an unusable input is named alone
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

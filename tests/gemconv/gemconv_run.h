@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process.h"
@@ -16,6 +17,16 @@ namespace img::test {
 inline ProcessResult gemconv(std::vector<std::string> args, const ProcessOptions &options = {}) {
   args.insert(args.begin(), GEMCONV_PATH);
   return runProcess(args, options);
+}
+
+// `text` with the folder's path in place of each "@" ("@/in.gem"); each of `args` so.
+inline std::string inFolder(std::string text, const TempDir &dir) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path().string());
+  return text;
+}
+inline std::vector<std::string> inFolder(std::vector<std::string> args, const TempDir &dir) {
+  for (std::string &arg : args) arg = inFolder(std::move(arg), dir);
+  return args;
 }
 
 // The SVG at `svgPath` renders with rsvg-convert to a PNG that is not one flat colour and

@@ -69,12 +69,7 @@ TEST_P(GemconvDestructive, NothingIsLost) {
   fs::remove(dir.file("reference.svg"));
   if (const std::string skip = GetParam().arrange(dir); !skip.empty()) GTEST_SKIP() << skip;
 
-  std::vector<std::string> args;
-  for (std::string arg : GetParam().args) {
-    if (const auto at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, dir.path().string());
-    args.push_back(arg);
-  }
-  const auto result = gemconv(args);
+  const auto result = gemconv(inFolder(GetParam().args, dir));
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
   EXPECT_TRUE(readFile(dir.file("in.gem")) == metafile) << "the input changed";
