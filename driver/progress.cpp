@@ -1,6 +1,7 @@
 // The input's length and the percentage read, for the progress reports.
 #include <cstdint>
 
+#include "driver/status_protocol.h"
 #include "im_gem2/driver.h"
 #include "im_gem2/tavio.h"
 #include "tavio/door.h"
@@ -24,15 +25,7 @@ int32_t Get_File_Size_Tavio(void *stream, FilterInstance *instance) {
 void Get_Percent_Tavio(void *stream, FilterInstance *instance) {
   if (instance == nullptr) return;
   // Once per record: a file or memory stream tells its position without a call.
-  const int64_t position = tavio::position(stream);
-  // An empty input is all read; so is one whose length could not be told (-1): there is
-  // nothing to divide by.
-  if (instance->inputSize <= 0) {
-    instance->percentDone = 100;
-    return;
-  }
-  const int64_t percent = position * 100 / instance->inputSize;
-  instance->percentDone = static_cast<int32_t>(percent);
+  img::driver::notePercentDone(instance, tavio::position(stream));
 }
 
 }  // extern "C"

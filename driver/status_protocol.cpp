@@ -2,6 +2,8 @@
 // abort question, and the check the interpreter runs after every record.
 #include "driver/status_protocol.h"
 
+#include "driver/record_check.h"
+
 #include <cstdarg>
 
 #include "im_gem2/driver_call.h"
@@ -30,6 +32,35 @@ void reportError(FilterInstance *instance, int code) { IMG_TAVGEN_ERROR(instance
 int pendingErrorCode(FilterInstance *instance) {
   drvError record{};
   return cgierror(instance, &record);
+}
+
+// Get_Percent_Tavio, esc_chk (through CallGetSet_Status) and cgierror with the driver's reset,
+// unrolled into one function: the exported ones cannot be inlined into each other.
+int checkAfterRecord(FilterInstance *instance, int64_t position) {
+  if (instance == nullptr) return chk_esc(instance);
+  notePercentDone(instance, position);
+  if (const StatusBlock *block = instance->statusBlock; block != nullptr && block->statusCallback != nullptr) {
+    const StatusCallback callback = block->statusCallback;
+    const uint64_t context = block->statusContext;
+    if (callback(context, IMG_STATUS_PROGRESS, 0, instance->percentDone, 0, 0, nullptr) != 0) {
+      int64_t zeros[IMG_MESSAGE_VALUES] = {};
+      if (callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros) != 0) {
+        instance->lastError = 0;
+        return IMG_RESULT_CANCELLED;
+      }
+    }
+  }
+  const DriverHandle *driver = instance->driver;
+  if (driver == nullptr || driver->table == nullptr) return 0;
+  const auto inquireError = drvGetOperation<DRV_INQUIRE_ERROR>(driver->table);
+  if (inquireError == nullptr) return 0;
+  drvError record{};
+  uint32_t flag = 0;
+  inquireError(driver->context, 1, &flag, &record);
+  if (flag == 0) return 0;
+  const int code = maperror(static_cast<uint32_t>(static_cast<int32_t>(record.errorNumber)), record.errorDetail);
+  if (code != 0) call<DRV_RESET_ERROR>(instance);
+  return code;
 }
 
 }  // namespace img::driver

@@ -16,4 +16,10 @@ void reportError(FilterInstance *instance, int code);
 // The error check after a driver operation: the code of a pending driver error, or 0.
 int pendingErrorCode(FilterInstance *instance);
 
+// The percentage read at `position`: 100 for an empty input and for one whose length could not
+// be told (-1), as there is nothing to divide by.
+inline void notePercentDone(FilterInstance *instance, int64_t position) {
+  instance->percentDone = instance->inputSize <= 0 ? 100 : static_cast<int32_t>(position * 100 / instance->inputSize);
+}
+
 }  // namespace img::driver

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/record_check.h"
 #include "gem/driver_ops.h"
 #include "gem/fonts.h"
 #include "gem/run.h"
@@ -98,6 +99,14 @@ void beginPictureBody(GemState *state, DrvPoint extent[2]) {
   return r;
 }
 
+// The same where the stream's position is already known, in one pass through the driver's
+// side of it.
+[[gnu::always_inline]] inline int checkAfterRecordAt(GemState *state, int64_t position) {
+  const int r = img::driver::checkAfterRecord(state->instance, position);
+  if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
+  return r;
+}
+
 // The data ended where a record should start: reported, then the run ends with the abort
 // check's code (0 when it finds nothing), or with 14 when the stream failed.
 int dataEnded(GemState *state, bool streamError) {
@@ -110,11 +119,19 @@ int dataEnded(GemState *state, bool streamError) {
 
 // Places the stream at a record's declared end, so that a record whose parameters its handler
 // did not read (or read too many of) leaves the next record intact. Returns where the next
-// record starts.
-int32_t placeAtRecordEnd(void *stream, int64_t declaredEnd) {
+// record starts; `untouched` tells whether the stream already stood there.
+int32_t placeAtRecordEnd(void *stream, int64_t declaredEnd, bool &untouched) {
   const int32_t position = streamPosition(stream);
-  if (position == declaredEnd || !moveStreamTo(stream, declaredEnd)) return position;
+  untouched = position == declaredEnd;
+  if (untouched || !moveStreamTo(stream, declaredEnd)) return position;
   return static_cast<int32_t>(declaredEnd);
+}
+
+// Whether asking the stream where it stands involves nobody else (no host procedure), so that
+// a position just asked may stand for the next ask.
+bool positionIsOwn(void *stream) {
+  const tavio::Kind kind = tavio::kindOf(stream, true);
+  return kind == tavio::Kind::File || kind == tavio::Kind::Memory;
 }
 
 // A record whose declared end lies beyond the data was cut by the end of the data: nothing
@@ -135,6 +152,7 @@ int recordLoop(Run &run) {
   run.dataEnd = measuredDataEnd(stream);
   const int64_t dataLimit = run.dataEnd >= 0 ? run.dataEnd : INT64_MAX;
   const bool dump = std::getenv("IMG_GEM_RECORD_DUMP") != nullptr;
+  const bool ownPosition = positionIsOwn(stream);
   for (;;) {
     const int32_t got = tavRead(stream, buffer, 1);
     if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
@@ -156,14 +174,17 @@ int recordLoop(Run &run) {
       IMG_TAVGEN_ERROR(state->instance, IMG_RESULT_READ_FAILED);
       return IMG_RESULT_READ_FAILED;
     }
+    bool untouched = false;
     if (recordStart >= 0) {
       const int64_t declaredEnd = int64_t{recordStart} + kRecordHeadBytes + recordDataLength(run.head);
       if (declaredEnd > dataLimit) return endAfterCutRecord(run);
-      recordStart = placeAtRecordEnd(stream, declaredEnd);
+      recordStart = placeAtRecordEnd(stream, declaredEnd, untouched);
     } else {
       recordStart = streamPosition(stream);
     }
-    if (const int r = checkAfterRecord(state); r != 0) return r;
+    // The progress needs the position placeAtRecordEnd has just asked, when nothing moved since.
+    const int r = ownPosition && untouched ? checkAfterRecordAt(state, recordStart) : checkAfterRecord(state);
+    if (r != 0) return r;
   }
 }
 
