@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -18,8 +20,8 @@ namespace {
 
 using namespace img::test;
 
-// Some 30 MB of polylines of 24 vertices: about 290,000 records, whose picture takes about a
-// second, well over the 0.3 s after which the bar appears.
+// Some 30 MB of polylines of 24 vertices: about 290,000 records, enough percentages to
+// count the bar's draws.
 std::string largeMetafile() {
   std::vector<GemVertex> vertices;
   for (int16_t i = 0; i < 24; ++i) vertices.push_back({static_cast<int16_t>(i * 40), static_cast<int16_t>(i % 5 * 200)});
@@ -52,8 +54,17 @@ TEST(GemconvProgress, BarDrawnOnlyWhenItChanges) {
     _exit(127);
   }
   close(slave);
+  // A fast machine converts the file within the bar's delay: pausing gemconv now and then
+  // stretches its run past the delay wherever the import stands.
   int status = 0;
-  waitpid(child, &status, 0);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    kill(child, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    kill(child, SIGCONT);
+  }
+  ASSERT_EQ(ended, child);
   reader.join();  // the terminal's other end closes when gemconv ends
   close(master);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
