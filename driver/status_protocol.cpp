@@ -16,6 +16,45 @@ StatusCallback callbackOf(const FilterInstance *instance) {
   return instance->statusBlock->statusCallback;
 }
 
+// CallGetSet_Status's body, and those of esc_chk and chk_esc: hidden, so that the check after
+// every record runs them inline (exported functions cannot be inlined into each other).
+int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t b,
+            int32_t cls, int64_t *args) {
+  if (callback == nullptr) return 0;
+  const int answer = callback(context, kind, code, a, b, cls, args);
+  if (answer == 0) return 0;
+  if (kind != IMG_STATUS_PROGRESS || code != 0) return answer;
+  // A wish to stop: the answer to the question decides.
+  int64_t zeros[IMG_MESSAGE_VALUES] = {};
+  return callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros);
+}
+
+int askToStop(FilterInstance *instance) {
+  const StatusCallback callback = callbackOf(instance);
+  if (callback == nullptr) return 0;
+  const int answer = askHost(callback, instance->statusBlock->statusContext, IMG_STATUS_PROGRESS, 0,
+                             instance->percentDone, 0, 0, nullptr);
+  if (answer == 0) return 0;
+  instance->lastError = 0;
+  return IMG_RESULT_CANCELLED;
+}
+
+int takePendingError(FilterInstance *instance, drvError *record) {
+  uint32_t flag = 0;
+  img::driver::call<DRV_INQUIRE_ERROR>(instance, 1, &flag, record);
+  if (flag == 0) return 0;
+  // A negative number, widened with its sign, falls into the last row of the mapping.
+  return maperror(static_cast<uint32_t>(static_cast<int32_t>(record->errorNumber)), record->errorDetail);
+}
+
+int checkEscape(FilterInstance *instance) {
+  if (askToStop(instance) == IMG_RESULT_CANCELLED) return IMG_RESULT_CANCELLED;
+  drvError record{};
+  const int code = takePendingError(instance, &record);
+  if (code != 0) img::driver::call<DRV_RESET_ERROR>(instance);
+  return code;
+}
+
 // Collects the ten 8-byte values that follow the code and sends the report.
 int32_t sendReport(void *instance, int32_t code, int32_t kind, va_list values) {
   int64_t block[IMG_MESSAGE_VALUES];
@@ -34,33 +73,10 @@ int pendingErrorCode(FilterInstance *instance) {
   return cgierror(instance, &record);
 }
 
-// Get_Percent_Tavio, esc_chk (through CallGetSet_Status) and cgierror with the driver's reset,
-// unrolled into one function: the exported ones cannot be inlined into each other.
+// Get_Percent_Tavio with the position known, then chk_esc, in one function.
 int checkAfterRecord(FilterInstance *instance, int64_t position) {
-  if (instance == nullptr) return chk_esc(instance);
-  notePercentDone(instance, position);
-  if (const StatusBlock *block = instance->statusBlock; block != nullptr && block->statusCallback != nullptr) {
-    const StatusCallback callback = block->statusCallback;
-    const uint64_t context = block->statusContext;
-    if (callback(context, IMG_STATUS_PROGRESS, 0, instance->percentDone, 0, 0, nullptr) != 0) {
-      int64_t zeros[IMG_MESSAGE_VALUES] = {};
-      if (callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros) != 0) {
-        instance->lastError = 0;
-        return IMG_RESULT_CANCELLED;
-      }
-    }
-  }
-  const DriverHandle *driver = instance->driver;
-  if (driver == nullptr || driver->table == nullptr) return 0;
-  const auto inquireError = drvGetOperation<DRV_INQUIRE_ERROR>(driver->table);
-  if (inquireError == nullptr) return 0;
-  drvError record{};
-  uint32_t flag = 0;
-  inquireError(driver->context, 1, &flag, &record);
-  if (flag == 0) return 0;
-  const int code = maperror(static_cast<uint32_t>(static_cast<int32_t>(record.errorNumber)), record.errorDetail);
-  if (code != 0) call<DRV_RESET_ERROR>(instance);
-  return code;
+  if (instance != nullptr) notePercentDone(instance, position);
+  return checkEscape(instance);
 }
 
 }  // namespace img::driver
@@ -69,13 +85,7 @@ extern "C" {
 
 int CallGetSet_Status(StatusCallback callback, uint64_t context, int32_t kind, int32_t code,
                       int32_t a, int32_t b, int32_t cls, int64_t *args) {
-  if (callback == nullptr) return 0;
-  const int answer = callback(context, kind, code, a, b, cls, args);
-  if (answer == 0) return 0;
-  if (kind != IMG_STATUS_PROGRESS || code != 0) return answer;
-  // A wish to stop: the answer to the question decides.
-  int64_t zeros[IMG_MESSAGE_VALUES] = {};
-  return callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros);
+  return askHost(callback, context, kind, code, a, b, cls, args);
 }
 
 int err_hand(FilterInstance *instance, int32_t code, int32_t kind, int64_t *args) {
@@ -116,31 +126,11 @@ void set_err(FilterInstance *instance, int32_t code) {
 
 int cgierror(FilterInstance *instance, drvError *record) {
   drvError local{};
-  if (record == nullptr) record = &local;
-  uint32_t flag = 0;
-  img::driver::call<DRV_INQUIRE_ERROR>(instance, 1, &flag, record);
-  if (flag == 0) return 0;
-  // A negative number, widened with its sign, falls into the last row of the mapping.
-  return maperror(static_cast<uint32_t>(static_cast<int32_t>(record->errorNumber)),
-                  record->errorDetail);
+  return takePendingError(instance, record != nullptr ? record : &local);
 }
 
-int esc_chk(FilterInstance *instance) {
-  const StatusCallback callback = callbackOf(instance);
-  if (callback == nullptr) return 0;
-  const int answer = CallGetSet_Status(callback, instance->statusBlock->statusContext,
-                                       IMG_STATUS_PROGRESS, 0, instance->percentDone, 0, 0,
-                                       nullptr);
-  if (answer == 0) return 0;
-  instance->lastError = 0;
-  return IMG_RESULT_CANCELLED;
-}
+int esc_chk(FilterInstance *instance) { return askToStop(instance); }
 
-int chk_esc(FilterInstance *instance) {
-  if (esc_chk(instance) == IMG_RESULT_CANCELLED) return IMG_RESULT_CANCELLED;
-  const int code = img::driver::pendingErrorCode(instance);
-  if (code != 0) img::driver::call<DRV_RESET_ERROR>(instance);
-  return code;
-}
+int chk_esc(FilterInstance *instance) { return checkEscape(instance); }
 
 }  // extern "C"
