@@ -90,21 +90,17 @@ void beginPictureBody(GemState *state, DrvPoint extent[2]) {
   send<DRV_EDGE_VISIBILITY>(state, 1);
 }
 
-// The check after a record: progress and the host's answer, then a pending driver error. 0
-// when the run goes on; else the run's result.
-[[gnu::always_inline]] inline int checkAfterRecord(GemState *state) {
-  Get_Percent_Tavio(state->stream, state->instance);
-  const int r = chk_esc(state->instance);
-  if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
-  return r;
-}
-
-// The same where the stream's position is already known, in one pass through the driver's
-// side of it.
+// The check after a record, the stream standing at `position`: progress and the host's
+// answer, then a pending driver error. 0 when the run goes on; else the run's result.
 [[gnu::always_inline]] inline int checkAfterRecordAt(GemState *state, int64_t position) {
   const int r = img::driver::checkAfterRecord(state->instance, position);
   if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
   return r;
+}
+
+// The same, asking the stream where it stands.
+[[gnu::always_inline]] inline int checkAfterRecord(GemState *state) {
+  return checkAfterRecordAt(state, tavio::position(state->stream));
 }
 
 // The data ended where a record should start: reported, then the run ends with the abort
