@@ -176,7 +176,6 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
     entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
     block->last = std::max(block->last, block->pos);
     r->docSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(r->docSize), static_cast<int32_t>(r->docPos)));
-    block->dirty = 1;
     done += chunk;
     n -= chunk;
   }
