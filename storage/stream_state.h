@@ -35,7 +35,6 @@ struct WriteBufferBlock {
   uint8_t *buffer;        // the 4096-byte write buffer
   int32_t pos;            // index in the buffer of the next byte written
   int32_t last;           // the highest index written since the last placement (0 or -1: none)
-  int32_t limit;          // the buffer's size
   int32_t base;           // the stream offset of buffer byte 0
   uint32_t tail;          // the last sector of the stream's FAT chain
   uint32_t length;        // sectors in the stream's FAT chain
