@@ -45,9 +45,10 @@ Directory directoryOfRecord(void *recordHandle) {
   return {directoryOf(r), count == nullptr ? 0 : *count};
 }
 
-// The entries of the tree under `top` in sibling order. The walk takes at most count steps
-// down, so even a damaged link cannot make it loop.
-void inOrder(const Directory &dir, uint32_t top, std::vector<uint32_t> *out) {
+// Visits the entries of the tree under `top` in sibling order. The walk takes at most count
+// steps down, so even a damaged link cannot make it loop.
+template <class Visit>
+void inOrder(const Directory &dir, uint32_t top, Visit visit) {
   std::vector<uint32_t> stack;
   uint32_t at = top;
   for (uint64_t steps = 0; steps <= dir.count; ++steps) {
@@ -58,7 +59,7 @@ void inOrder(const Directory &dir, uint32_t top, std::vector<uint32_t> *out) {
     if (stack.empty()) return;
     at = stack.back();
     stack.pop_back();
-    out->push_back(at);
+    visit(at);
     at = dir.entries[at].rightSibling;
   }
 }
@@ -78,14 +79,14 @@ uint32_t linkBalanced(const Directory &dir, const std::vector<uint32_t> &sorted,
 // Rebuilds the tree that *link points to as a balanced tree.
 void rebuild(const Directory &dir, uint32_t *link) {
   std::vector<uint32_t> sorted;
-  inOrder(dir, *link, &sorted);
+  inOrder(dir, *link, [&](uint32_t at) { sorted.push_back(at); });
   *link = linkBalanced(dir, sorted, 0, sorted.size());
 }
 
 uint32_t subtreeSize(const Directory &dir, uint32_t top) {
-  std::vector<uint32_t> sorted;
-  inOrder(dir, top, &sorted);
-  return static_cast<uint32_t>(sorted.size());
+  uint32_t size = 0;
+  inOrder(dir, top, [&](uint32_t) { ++size; });
+  return size;
 }
 
 // The depth past which an insertion rebuilds: log base 3/2 of the directory's size, which no

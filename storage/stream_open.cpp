@@ -150,9 +150,7 @@ extern "C" void *tavCreateStream(void *storage, const char *name) {
   block->tail = kEndOfChain;
   block->pos = 0;
   block->last = -1;
-  block->limit = static_cast<int32_t>(kWriteBufferSize);
   block->base = 0;
-  block->dirty = 0;
   rec->docPos = 0;
   rec->docSize = 0;
   rec->ownsTables = 0;

@@ -105,7 +105,8 @@ int32_t readFatStreamDirect(void *recordHandle, StreamRecord *r, uint8_t *destin
 }
 
 // The mini stream's sectors in chain order, found at the first call for the container: the
-// chain is followed inside the FAT and ends where it loops. Null when memory is short.
+// chain is followed inside the FAT and ends where it loops. Short of memory it throws
+// std::bad_alloc, which docRead turns into a failed read.
 const std::vector<uint32_t> *miniStreamSectors(const StreamRecord *r, const uint32_t *fat, uint32_t fatBound) {
   ReadHeaderBlock *block = readHeaderOf(r);
   if (block->miniStreamSectors == nullptr) {

@@ -35,9 +35,7 @@ struct WriteBufferBlock {
   uint8_t *buffer;        // the 4096-byte write buffer
   int32_t pos;            // index in the buffer of the next byte written
   int32_t last;           // the highest index written since the last placement (0 or -1: none)
-  int32_t limit;          // the buffer's size
   int32_t base;           // the stream offset of buffer byte 0
-  int32_t dirty;          // 1 once a byte was written
   uint32_t tail;          // the last sector of the stream's FAT chain
   uint32_t length;        // sectors in the stream's FAT chain
   uint32_t cursorIndex;   // a chain position reached by the last rewrite of placed bytes...

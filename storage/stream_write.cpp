@@ -16,6 +16,9 @@ namespace img::storage {
 
 namespace {
 
+// The size of a written stream's buffer, in the type its positions use.
+constexpr int32_t kBufferBytes = static_cast<int32_t>(kWriteBufferSize);
+
 WriteBufferBlock *writeBlockOf(const StreamRecord *r) {
   void *handle = fieldAs<void>(r->writeBuffer);
   return handle == nullptr ? nullptr : static_cast<WriteBufferBlock *>(GlobalLock(handle));
@@ -150,10 +153,10 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       flushContainer(container);
       tavSeek(container, noted, TAV_SEEK_START);
       r->docPos += chunk;
-    } else if (block->pos <= 0 && block->last <= 0 && static_cast<int32_t>(r->docPos) == block->base && n >= uint32_t(block->limit)) {
+    } else if (block->pos <= 0 && block->last <= 0 && static_cast<int32_t>(r->docPos) == block->base && n >= uint32_t(kBufferBytes)) {
       // Whole buffers' worth of bytes with the buffer empty: placed straight from the source,
       // with the sectors, the chain and the state that filling the buffer each time would give.
-      chunk = n / static_cast<uint32_t>(block->limit) * static_cast<uint32_t>(block->limit);
+      chunk = n / static_cast<uint32_t>(kBufferBytes) * static_cast<uint32_t>(kBufferBytes);
       if (placeSectors(recordHandle, block, src + done, chunk / kSectorSize) != static_cast<int32_t>(chunk)) return 0;
       block->base = static_cast<int32_t>(kSectorSize * block->length);
       block->last = 0;
@@ -161,22 +164,21 @@ int32_t docWrite(void *recordHandle, const void *source, int32_t count) {
       r->docPos += chunk;
     } else {
       const int32_t i = static_cast<int32_t>(r->docPos) - block->base;
-      if (i < 0 || i >= block->limit) break;  // only after a failed placement: the buffer is not free
+      if (i < 0 || i >= kBufferBytes) break;  // only after a failed placement: the buffer is not free
       block->pos = i;
-      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(block->limit - i));
+      chunk = std::min<uint32_t>(n, static_cast<uint32_t>(kBufferBytes - i));
       std::memcpy(block->buffer + i, src + done, chunk);
       r->docPos += chunk;
       block->pos = i + static_cast<int32_t>(chunk);
-      if (block->pos >= block->limit) {
+      if (block->pos >= kBufferBytes) {
         const int32_t placed = tavDocWriteToFAT(recordHandle);
-        if (placed != block->limit) return 0;
+        if (placed != kBufferBytes) return 0;
       }
     }
     DirEntry &entry = entryOf(r);
     entry.streamSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(entry.streamSize), static_cast<int32_t>(r->docPos)));
     block->last = std::max(block->last, block->pos);
     r->docSize = static_cast<uint32_t>(std::max(static_cast<int32_t>(r->docSize), static_cast<int32_t>(r->docPos)));
-    block->dirty = 1;
     done += chunk;
     n -= chunk;
   }
@@ -192,7 +194,7 @@ int32_t tavDocWriteToFAT(void *recordHandle) {
   // The last sector of a placement is padded with the buffer's zero bytes.
   const int32_t placed = placeSectors(recordHandle, block, block->buffer, sectors);
   if (placed != static_cast<int32_t>(sectors * kSectorSize)) return placed;
-  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  std::memset(block->buffer, 0, static_cast<size_t>(kBufferBytes));
   block->base += static_cast<int32_t>(kSectorSize);
   block->last = 0;
   block->pos = 0;
@@ -313,7 +315,7 @@ int32_t tavDocWriteToMiniFAT(void *recordHandle) {
   }
 
   // 3. Empty the buffer, pad the container to a sector boundary and return to its end.
-  std::memset(block->buffer, 0, static_cast<size_t>(block->limit));
+  std::memset(block->buffer, 0, static_cast<size_t>(kBufferBytes));
   block->pos = 0;
   const int32_t position = tavSeek(container, 0, TAV_SEEK_CURRENT);
   if (position >= 0 && position % static_cast<int32_t>(kSectorSize) != 0) {
