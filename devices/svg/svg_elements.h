@@ -21,29 +21,26 @@ inline std::vector<Vec> vecs(std::span<const Point> points) {
   return out;
 }
 
-// Appends ` name="value"`.
-inline void appendAttribute(std::string &out, std::string_view name, double value) {
+// Appends ` name="value"`, the value written by `writeValue`.
+template <class WriteValue>
+void appendAttributeWith(std::string &out, std::string_view name, WriteValue writeValue) {
   out += ' ';
   out += name;
   out += "=\"";
-  appendNumber(out, value);
+  writeValue();
   out += '"';
+}
+
+inline void appendAttribute(std::string &out, std::string_view name, double value) {
+  appendAttributeWith(out, name, [&] { appendNumber(out, value); });
 }
 
 inline void appendAttribute(std::string &out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += value;
-  out += '"';
+  appendAttributeWith(out, name, [&] { out += value; });
 }
 
 inline void appendAttribute(std::string &out, std::string_view name, Rgb color) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  appendColor(out, color);
-  out += '"';
+  appendAttributeWith(out, name, [&] { appendColor(out, color); });
 }
 
 // Appends "Mx yLx y..." through the points.

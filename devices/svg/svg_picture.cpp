@@ -59,7 +59,7 @@ void Picture::circle(Point centre, uint32_t radius) {
 }
 
 void Picture::ellipse(Point centre, Point first, Point second) {
-  ConjugateEllipse e{vec(centre), vec(first) - vec(centre), vec(second) - vec(centre)};
+  const ConjugateEllipse e = picture::ellipseOf(vec(centre), vec(first), vec(second));
   if (e.degenerate()) {  // flat: its two diameters as lines
     std::string &d = startPath();
     appendPoints(d, std::vector<Vec>{e.centre - e.a, e.centre + e.a});
@@ -129,12 +129,11 @@ void Picture::extendByBox(Vec first, Vec second) {
 }
 
 void Picture::circularArc(Point centre, Point start, Point end, uint32_t radius, int closeType) {
-  double r = radius;
-  drawArc({vec(centre), {r, 0}, {0, r}}, vec(start), vec(end), closeType);
+  drawArc(picture::circleOf(vec(centre), radius), vec(start), vec(end), closeType);
 }
 
 void Picture::ellipticalArc(Point centre, Point first, Point second, Point start, Point end, int closeType) {
-  drawArc({vec(centre), vec(first) - vec(centre), vec(second) - vec(centre)}, vec(start), vec(end), closeType);
+  drawArc(picture::ellipseOf(vec(centre), vec(first), vec(second)), vec(start), vec(end), closeType);
 }
 
 }  // namespace img::svg

@@ -116,6 +116,8 @@ class Picture {
   // The url() of the paint's definition, defined at first use.
   const std::string &patternFill(int index, Rgb foreground);
   const std::string &hatchFill(int index, Rgb foreground);
+  // Remembers the url() of definition `id` as the paint of `key`.
+  const std::string &rememberPaint(const PaintKey &key, const std::string &id);
   // The tile's background in the auxiliary colour, unless the fill is transparent.
   void appendPatternBackground(std::string &content, double width, double height) const;
   std::string patternTransform() const;

@@ -134,7 +134,14 @@ const std::string &Picture::patternFill(int index, Rgb foreground) {
     content += "</pattern>";
     return '<' + content;
   });
-  return paintUrls_.emplace(key, "url(#" + define("p", std::move(definition)) + ')').first->second;
+  return rememberPaint(key, define("p", std::move(definition)));
+}
+
+const std::string &Picture::rememberPaint(const PaintKey &key, const std::string &id) {
+  // Keys that differ only where the definition does not (index, span) share one id, so the
+  // paints are bounded on their own and not only through the definitions.
+  if (paintUrls_.size() >= kMaxRememberedDefinitions) paintUrls_.clear();
+  return paintUrls_.emplace(key, "url(#" + id + ')').first->second;
 }
 
 const std::string &Picture::hatchFill(int index, Rgb foreground) {
@@ -160,7 +167,7 @@ const std::string &Picture::hatchFill(int index, Rgb foreground) {
   appendAttribute(content, "stroke", foreground);
   appendAttribute(content, "stroke-width", hairline());
   content += "/></pattern>";
-  return paintUrls_.emplace(key, "url(#" + define("h", '<' + content) + ')').first->second;
+  return rememberPaint(key, define("h", '<' + content));
 }
 
 void Picture::appendFillPaint(std::string &out) {
