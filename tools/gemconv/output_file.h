@@ -64,7 +64,7 @@ class OutputFile {
   // Hands ownFile_ (open as `fd`, or -1) to the driver and readies its removal on failure.
   void handOver(int fd);
   bool makeTemporaryBeside(std::string &path, int &fd);
-  bool copyPicture(int to, bool regularFile, const std::string &toName);
+  bool copyPicture(int to, bool regularFile);
   bool renameOver(const std::string &temporary);
   bool closeAfter(int fd, bool copied);
 
