@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -152,12 +153,11 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
     return true;
   }
   if (S_ISDIR(info.st_mode)) return fail("it is a directory");
-  for (const FileId &input : inputs)
-    if (input == FileId{info.st_dev, info.st_ino}) {
-      error_ = "refusing to write " + destination_ + ": it is " + (inputs.size() > 1 ? "one of the inputs" : "the input") +
-               " (nothing was written)";
-      return false;
-    }
+  if (std::binary_search(inputs.begin(), inputs.end(), FileId{info.st_dev, info.st_ino})) {
+    error_ = "refusing to write " + destination_ + ": it is " + (inputs.size() > 1 ? "one of the inputs" : "the input") +
+             " (nothing was written)";
+    return false;
+  }
   if (::access(destination_.c_str(), W_OK) != 0) return fail(reason(errno));
   target_ = link ? followLinks(destination_) : destination_;
   // Another name of the file, or something else than a file, keeps what it is.

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <compare>
 #include <vector>
 
 namespace gemconv {
@@ -23,7 +24,7 @@ namespace gemconv {
 struct FileId {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const FileId &) const = default;
+  auto operator<=>(const FileId &) const = default;
 };
 
 class OutputFile {
@@ -38,7 +39,7 @@ class OutputFile {
   OutputFile &operator=(const OutputFile &) = delete;
 
   // Looks at the destination and readies what the driver writes; false (with error()) when
-  // the destination cannot be written, or when it is one of `inputs`.
+  // the destination cannot be written, or when it is one of `inputs` (sorted).
   bool prepare(const std::vector<FileId> &inputs);
   // The path to hand to the driver.
   const std::string &driverPath() const { return driverPath_; }
