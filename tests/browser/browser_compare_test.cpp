@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/browser_render.h"
 #include "support/image_compare.h"
 #include "support/process.h"
@@ -50,11 +51,6 @@ constexpr int kBlock = 4;
 constexpr int kBlockLevels = 40;
 constexpr double kMaxDifferingBlocks = 0.001;
 constexpr int kLongerSide = 640;
-
-std::string samplesDir() {
-  const char *fromEnvironment = std::getenv("IMG_SAMPLES_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : IMG_SAMPLES_DIR;
-}
 
 struct Picture {
   std::string name;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/image_compare.h"
 #include "support/process.h"
 #include "support/svg_render.h"
@@ -48,11 +49,6 @@ constexpr double kMaxDifferingBlocks = 0.015;  // 1% at most today (justified te
 // differ at most in pictures without patterns, 6.9% in the sample richest in them.
 constexpr double kMaxDifferingBlocksInPdftoppm = 0.02;
 constexpr double kMaxDifferingPatternBlocksInPdftoppm = 0.08;
-
-std::string samplesDir() {
-  const char *fromEnvironment = std::getenv("IMG_SAMPLES_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : IMG_SAMPLES_DIR;
-}
 
 // The path of a program on the search path, or "".
 std::string programPath(const std::string &name) {

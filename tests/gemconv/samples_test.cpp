@@ -2,20 +2,15 @@
 // collection is absent; IMG_SAMPLES_DIR in the environment points elsewhere).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "gemconv_run.h"
+#include "support/environment.h"
 
 namespace {
 
 using namespace img::test;
-
-std::string samplesDir() {
-  const char *fromEnvironment = std::getenv("IMG_SAMPLES_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : IMG_SAMPLES_DIR;
-}
 
 std::string absent(const std::string &input) {
   return input + " is absent: the sample collection lives in ../shared/gem-samples beside the source tree "

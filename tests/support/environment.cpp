@@ -17,6 +17,11 @@ void setOrUnset(const std::string &name, const std::optional<std::string> &value
 
 }  // namespace
 
+std::string samplesDir() {
+  const char *fromEnvironment = std::getenv("IMG_SAMPLES_DIR");
+  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : IMG_SAMPLES_DIR;
+}
+
 ScopedEnv::ScopedEnv(const char *name, std::optional<std::string> value) : name_(name) {
   if (const char *old = std::getenv(name)) old_ = old;
   setOrUnset(name_, value);

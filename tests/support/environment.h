@@ -19,6 +19,10 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// The folder of sample metafiles: IMG_SAMPLES_DIR from the environment when set, otherwise the
+// collection beside the source tree.
+std::string samplesDir();
+
 // Changes the working directory; returns to the old one when done.
 class ScopedCwd {
  public:

@@ -115,6 +115,26 @@ Ink inkOf(const test::RenderedSvg &png) {
   return ink;
 }
 
+// One drawing on a transparent whole page of the extent and on a transparent cropped one,
+// each written and rendered.
+struct WholeAndCropped {
+  test::RenderedSvg whole, crop;
+};
+
+template <typename Draw>
+WholeAndCropped renderWholeAndCropped(const test::TempDir &dir, Point first, Point second, const Draw &draw) {
+  TestPicture whole;
+  whole.setExtent(first, second);
+  whole.setPage({.crop = false, .background = false});
+  draw(whole);
+  TestPicture crop = cropped(first, second, false);
+  draw(crop);
+  test::writeFile(dir.file("whole.svg"), whole.document());
+  test::writeFile(dir.file("crop.svg"), crop.document());
+  return {test::renderSvg(dir.file("whole.svg"), dir.file("whole.png")),
+          test::renderSvg(dir.file("crop.svg"), dir.file("crop.png"))};
+}
+
 // Rendered, the cropped page holds all the ink of the whole page and hardly more room.
 TEST(SvgPage, ACroppedPageRendersEveryStrokeWhole) {
   if (!test::haveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
@@ -139,16 +159,8 @@ TEST(SvgPage, ACroppedPageRendersEveryStrokeWhole) {
       a.marker.size = 30;
       p.polymarker(std::vector<Point>{{650, 120}});
     };
-    TestPicture whole;
-    whole.setExtent(yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0});
-    whole.setPage({.crop = false, .background = false});
-    draw(whole);
-    TestPicture crop = cropped(yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0}, false);
-    draw(crop);
-    test::writeFile(dir.file("whole.svg"), whole.document());
-    test::writeFile(dir.file("crop.svg"), crop.document());
-    const test::RenderedSvg wholePng = test::renderSvg(dir.file("whole.svg"), dir.file("whole.png"));
-    const test::RenderedSvg cropPng = test::renderSvg(dir.file("crop.svg"), dir.file("crop.png"));
+    const auto [wholePng, cropPng] =
+        renderWholeAndCropped(dir, yUp ? Point{0, 0} : Point{0, 700}, yUp ? Point{800, 700} : Point{800, 0}, draw);
     ASSERT_TRUE(wholePng.rendered && cropPng.rendered) << wholePng.error << cropPng.error;
     const Ink wholeInk = inkOf(wholePng), cropInk = inkOf(cropPng);
     EXPECT_NEAR(cropInk.sum, wholeInk.sum, wholeInk.sum * 1e-4) << "ink was cut off";
@@ -189,16 +201,7 @@ TEST(SvgPage, ACroppedPageHoldsItsText) {
       a.text.outline = {c.effects, 4};
       p.text({500, 400}, c.text);
     };
-    TestPicture whole;
-    whole.setExtent({0, 0}, {1000, 800});
-    whole.setPage({.crop = false, .background = false});
-    draw(whole);
-    TestPicture crop = cropped({0, 0}, {1000, 800}, false);
-    draw(crop);
-    test::writeFile(dir.file("whole.svg"), whole.document());
-    test::writeFile(dir.file("crop.svg"), crop.document());
-    const test::RenderedSvg wholePng = test::renderSvg(dir.file("whole.svg"), dir.file("whole.png"));
-    const test::RenderedSvg cropPng = test::renderSvg(dir.file("crop.svg"), dir.file("crop.png"));
+    const auto [wholePng, cropPng] = renderWholeAndCropped(dir, {0, 0}, {1000, 800}, draw);
     ASSERT_TRUE(wholePng.rendered && cropPng.rendered) << wholePng.error << cropPng.error;
     const Ink wholeInk = inkOf(wholePng), cropInk = inkOf(cropPng);
     EXPECT_NEAR(cropInk.sum, wholeInk.sum, wholeInk.sum * 1e-4) << "letters were cut off";

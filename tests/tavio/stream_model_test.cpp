@@ -76,15 +76,21 @@ void runOperations(void *s, Model &model, std::mt19937 &random, int steps, size_
   }
 }
 
+// A file of fewer than `limit` bytes of `fill`, a random count of them, and its model.
+Model modelFile(const std::string &name, std::mt19937 &random, uint32_t limit, char fill) {
+  Model model;
+  model.data.assign(static_cast<size_t>(random() % limit), fill);
+  writeFile(name, model.data);
+  return model;
+}
+
 TEST(StreamModel, FileStreamAgreesWithTheModel) {
   TempDir dir;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     std::string name = dir.file("model" + std::to_string(seed));
-    Model model;
-    model.data.assign(static_cast<size_t>(random() % 50000), 'i');
-    writeFile(name, model.data);
+    Model model = modelFile(name, random, 50000, 'i');
     StreamGuard s(tavOpen(name.data(), nullptr, TAV_OPEN_UPDATE));
     ASSERT_NE(s.stream, nullptr);
     runOperations(s, model, random, 400, 80000);
@@ -101,9 +107,7 @@ TEST(StreamModel, FileStreamSeeksFromTheEndAgreeWithTheModel) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed + 200);
     std::string name = dir.file("end" + std::to_string(seed));
-    Model model;
-    model.data.assign(static_cast<size_t>(random() % 30000), 'e');
-    writeFile(name, model.data);
+    Model model = modelFile(name, random, 30000, 'e');
     StreamGuard s(tavOpen(name.data(), nullptr, TAV_OPEN_UPDATE));
     ASSERT_NE(s.stream, nullptr);
     for (int round = 0; round < 30; ++round) {

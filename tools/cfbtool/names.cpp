@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "im_gem2/platform.h"
+
 namespace cfbtool {
 
 namespace {
@@ -92,8 +94,7 @@ bool storedName(const std::string &shown, std::string *stored, std::string *why)
 
 std::string foldedName(const std::string &stored) {
   std::string out = stored;
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  strupr(out.data());  // ASCII letters only, as the storage layer compares names
   return out;
 }
 

@@ -20,17 +20,14 @@ std::string parentOf(const std::string &path) {
 }
 
 // The file a path names once symbolic links are followed; the path itself when it names
-// nothing yet. A link whose target does not exist yet gives that target.
-bool resolve(const std::string &path, std::string *target) {
+// nothing yet. A link whose target does not exist yet gives that target. *exists tells
+// whether the target is there, with what it is in *info.
+bool resolve(const std::string &path, std::string *target, struct stat *info, bool *exists) {
   std::string at = path;
   for (int links = 0; links < 40; ++links) {
-    struct stat info;
-    if (lstat(at.c_str(), &info) != 0) {
-      if (errno != ENOENT) return false;
-      *target = at;
-      return true;
-    }
-    if (!S_ISLNK(info.st_mode)) {
+    *exists = lstat(at.c_str(), info) == 0;
+    if (!*exists && errno != ENOENT) return false;
+    if (!*exists || !S_ISLNK(info->st_mode)) {
       *target = at;
       return true;
     }
@@ -51,15 +48,16 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::prepare(const std::string &destination, std::string *why) {
-  if (!resolve(destination, &target_)) {
+  struct stat info;
+  bool exists = false;
+  if (!resolve(destination, &target_, &info, &exists)) {
     *why = std::strerror(errno);
     return false;
   }
   const mode_t mask = umask(0);
   umask(mask);
   mode_t mode = 0666 & ~mask;
-  struct stat info;
-  if (stat(target_.c_str(), &info) == 0) {
+  if (exists) {
     if (!S_ISREG(info.st_mode)) {
       inPlace_ = true;  // a device or a FIFO takes the bytes as they come
       return true;

@@ -47,20 +47,17 @@ bool InputSource::check(const InputLookup &lookup) {
   if (mode_ != InputMode::File) return examine();
   // The lookup alone: a batch of small inputs spends its time in system calls, and the
   // filter opens and reads the file itself. What it then fails on is examined afterwards.
-  if (lookup.error != 0) {
-    error_ = "cannot open " + path_ + ": " + std::strerror(lookup.error);
-    exitCode_ = kExitInput;
-    return false;
-  }
+  if (lookup.error != 0) return failed("cannot open " + path_ + ": " + std::strerror(lookup.error), kExitInput);
   return checkSize(lookup.info, S_ISREG(lookup.info.st_mode) ? lookup.info.st_size : 0);
 }
 
+bool InputSource::failed(std::string text, int code) {
+  error_ = std::move(text);
+  exitCode_ = code;
+  return false;
+}
+
 bool InputSource::checkSize(const struct stat &info, long long length) {
-  auto failed = [this](std::string text, int code) {
-    error_ = std::move(text);
-    exitCode_ = code;
-    return false;
-  };
   if (S_ISDIR(info.st_mode)) return failed("cannot read " + name_ + ": " + std::strerror(EISDIR), kExitInput);
   if (length < 0) return failed("cannot read " + name_ + ": " + std::strerror(errno), kExitInput);
   if (static_cast<unsigned long long>(length) > INT32_MAX - kMemoryTrailer)
@@ -72,11 +69,6 @@ bool InputSource::checkSize(const struct stat &info, long long length) {
 // Standard input is read to its end at once: a pipe can be read only once, and the filter
 // wants to know the input's size.
 bool InputSource::readStandardInput() {
-  auto failed = [this](std::string text, int code) {
-    error_ = std::move(text);
-    exitCode_ = code;
-    return false;
-  };
   char block[1 << 16];
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
@@ -98,11 +90,6 @@ bool InputSource::examine() {
   if (examined_) return error_.empty();
   examined_ = true;
   if (standardInput_) return readStandardInput();
-  auto failed = [this](std::string text, int code) {
-    error_ = std::move(text);
-    exitCode_ = code;
-    return false;
-  };
   // Plain calls rather than a C stream: four are enough.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed("cannot open " + path_ + ": " + std::strerror(errno), kExitInput);

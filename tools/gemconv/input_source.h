@@ -61,6 +61,8 @@ class InputSource {
   bool findEnd(MetafileEnd &end) const;
 
  private:
+  // Notes the error and its exit code; false.
+  bool failed(std::string text, int code);
   // Refuses a folder and an input too large for the filter; notes the size.
   bool checkSize(const struct stat &info, long long length);
   bool readStandardInput();

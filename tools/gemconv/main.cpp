@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,12 +31,13 @@ std::string outputFor(const CommandLine &line, const std::string &input, const s
   return (fs::path(input).parent_path() / name).string();
 }
 
-// The files of the inputs, which no output may overwrite.
+// The files of the inputs, which no output may overwrite, sorted.
 std::vector<FileId> inputFiles(const std::vector<std::string> &inputs, const std::vector<InputLookup> &lookups) {
   std::vector<FileId> files;
   for (size_t i = 0; i < inputs.size(); ++i)
     if (lookups[i].error == 0 && (inputs[i] != "-" || S_ISREG(lookups[i].info.st_mode)))
       files.push_back({lookups[i].info.st_dev, lookups[i].info.st_ino});
+  std::sort(files.begin(), files.end());  // each output is looked up among them
   return files;
 }
 

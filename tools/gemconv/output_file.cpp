@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -152,12 +153,11 @@ bool OutputFile::prepare(const std::vector<FileId> &inputs) {
     return true;
   }
   if (S_ISDIR(info.st_mode)) return fail("it is a directory");
-  for (const FileId &input : inputs)
-    if (input == FileId{info.st_dev, info.st_ino}) {
-      error_ = "refusing to write " + destination_ + ": it is " + (inputs.size() > 1 ? "one of the inputs" : "the input") +
-               " (nothing was written)";
-      return false;
-    }
+  if (std::binary_search(inputs.begin(), inputs.end(), FileId{info.st_dev, info.st_ino})) {
+    error_ = "refusing to write " + destination_ + ": it is " + (inputs.size() > 1 ? "one of the inputs" : "the input") +
+             " (nothing was written)";
+    return false;
+  }
   if (::access(destination_.c_str(), W_OK) != 0) return fail(reason(errno));
   target_ = link ? followLinks(destination_) : destination_;
   // Another name of the file, or something else than a file, keeps what it is.
@@ -197,11 +197,8 @@ bool OutputFile::renameOver(const std::string &temporary) {
 // Copies the picture from memory into `to`. A regular file written in place is changed only
 // once room for the whole picture is there: a full disk or the file size limit leaves it
 // as it was.
-bool OutputFile::copyPicture(int to, bool regularFile, const std::string &toName) {
-  auto failed = [&](int error) {
-    error_ = "cannot write " + toName + ": " + reason(error);
-    return false;
-  };
+bool OutputFile::copyPicture(int to, bool regularFile) {
+  auto failed = [this](int error) { return fail(reason(error)); };
   struct stat info {};
   if (::fstat(memory_, &info) != 0) return failed(errno);
   const auto size = static_cast<size_t>(info.st_size);
@@ -243,14 +240,14 @@ bool OutputFile::commit() {
       pending_ = false;
       return true;
     case Way::kStandardOutput:
-      return copyPicture(STDOUT_FILENO, false, name());
+      return copyPicture(STDOUT_FILENO, false);
     case Way::kWriteThrough: {
       // No O_TRUNC: a regular file is cut to the picture's size once it is written.
       const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return fail(reason(errno));
       struct stat info {};
       const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-      return closeAfter(fd, copyPicture(fd, regular, name()));
+      return closeAfter(fd, copyPicture(fd, regular));
     }
   }
   return false;

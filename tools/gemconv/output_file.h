@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <compare>
 #include <vector>
 
 namespace gemconv {
@@ -23,7 +24,7 @@ namespace gemconv {
 struct FileId {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const FileId &) const = default;
+  auto operator<=>(const FileId &) const = default;
 };
 
 class OutputFile {
@@ -38,7 +39,7 @@ class OutputFile {
   OutputFile &operator=(const OutputFile &) = delete;
 
   // Looks at the destination and readies what the driver writes; false (with error()) when
-  // the destination cannot be written, or when it is one of `inputs`.
+  // the destination cannot be written, or when it is one of `inputs` (sorted).
   bool prepare(const std::vector<FileId> &inputs);
   // The path to hand to the driver.
   const std::string &driverPath() const { return driverPath_; }
@@ -64,7 +65,7 @@ class OutputFile {
   // Hands ownFile_ (open as `fd`, or -1) to the driver and readies its removal on failure.
   void handOver(int fd);
   bool makeTemporaryBeside(std::string &path, int &fd);
-  bool copyPicture(int to, bool regularFile, const std::string &toName);
+  bool copyPicture(int to, bool regularFile);
   bool renameOver(const std::string &temporary);
   bool closeAfter(int fd, bool copied);
 
