@@ -175,7 +175,6 @@ class Picture {
   std::string body_;
   std::string element_, path_, textShared_, textContent_;
   static constexpr size_t kMaxRememberedFonts = 64;
-  std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
   // The start of a text's transform for the text directions last used.
   bool matrixKnown_ = false;
   Vec matrixBase_, matrixUp_;

@@ -1,5 +1,6 @@
 // Text: fonts, orientation, alignment and effects.
 #include <cmath>
+#include <map>
 
 #include "devices/picture/fonts.h"
 #include "devices/picture/text_layout.h"
@@ -15,9 +16,12 @@ void Picture::restrictedText(Point extent, Point position, std::string_view char
 }
 
 const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
-  if (auto known = fontMarkups_.find(fontName); known != fontMarkups_.end()) return known->second;
-  if (fontMarkups_.size() >= kMaxRememberedFonts) fontMarkups_.clear();
-  FontMarkup &markup = fontMarkups_.emplace(std::string(fontName), FontMarkup{}).first->second;
+  // A font's markup follows from its name alone: kept for every picture this thread draws, as
+  // a batch of pictures uses the same few fonts. The reference stays valid until the next call.
+  thread_local std::map<std::string, FontMarkup, std::less<>> fontMarkups;
+  if (auto known = fontMarkups.find(fontName); known != fontMarkups.end()) return known->second;
+  if (fontMarkups.size() >= kMaxRememberedFonts) fontMarkups.clear();
+  FontMarkup &markup = fontMarkups.emplace(std::string(fontName), FontMarkup{}).first->second;
   markup.look = picture::fontLook(fontName);
   const picture::FontLook &font = markup.look;
   appendAttribute(markup.family, "font-family", cssFamily(font));
