@@ -143,6 +143,7 @@ class Picture {
     std::string style;   // its weight and slant, when not regular
   };
   const FontMarkup &fontMarkupOf(std::string_view fontName);
+  static FontMarkup makeFontMarkup(std::string_view fontName);
   // The element being written and its path data: buffers reused from element to element, so
   // that writing one allocates nothing once they have grown.
   std::string &startElement(std::string_view head) {
@@ -175,6 +176,7 @@ class Picture {
   std::string body_;
   std::string element_, path_, textShared_, textContent_;
   static constexpr size_t kMaxRememberedFonts = 64;
+  std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
   // The start of a text's transform for the text directions last used.
   bool matrixKnown_ = false;
   Vec matrixBase_, matrixUp_;
