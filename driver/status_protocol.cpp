@@ -79,6 +79,31 @@ int checkAfterRecord(FilterInstance *instance, int64_t position) {
   return checkEscape(instance);
 }
 
+int checkAfterRecord(FilterInstance *instance, int64_t position, PercentWindow &window) {
+  if (instance != nullptr) instance->percentDone = window.percentAt(position, instance->inputSize);
+  return checkEscape(instance);
+}
+
+// p × 100 / size keeps its value q exactly while q × size <= p × 100 < (q + 1) × size, that is
+// for the positions from ceil(q × size / 100) up to ceil((q + 1) × size / 100), excluded. An
+// input of unknown or no length always gives 100; a position the stream could not tell is
+// computed alone.
+int32_t PercentWindow::recompute(int64_t position, int32_t inputSize) {
+  percent_ = percentRead(position, inputSize);
+  size_ = inputSize;
+  if (inputSize <= 0) {
+    low_ = INT64_MIN;
+    high_ = INT64_MAX;
+  } else if (position < 0 || position * 100 / inputSize != percent_) {
+    low_ = high_ = 0;  // computed anew each time (the percentage does not fit its field)
+  } else {
+    const int64_t size = inputSize;
+    low_ = (int64_t{percent_} * size + 99) / 100;
+    high_ = ((int64_t{percent_} + 1) * size + 99) / 100;
+  }
+  return percent_;
+}
+
 }  // namespace img::driver
 
 extern "C" {

@@ -3,6 +3,8 @@
 // operation. No result of these calls is used.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -13,20 +15,23 @@
 
 namespace img::gem {
 
-// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
-// the rest of the slot zero.
-inline DrvPoint point(int32_t x, int32_t y) {
-  DrvPoint p{};
-  p.x = static_cast<int16_t>(x);
-  p.y = static_cast<int16_t>(y);
-  return p;
+// An 8-byte slot whose first two bytes hold the low 16 bits of `value`, the rest zero.
+inline uint64_t slotOf(int32_t value) {
+  const uint64_t bits = static_cast<uint16_t>(value);
+  return std::endian::native == std::endian::little ? bits : bits << 48;
 }
 
-// A colour index, width or marker-size record: the value in the first 16-bit field.
+// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
+// the rest of the slot zero. Made of two whole slots, so that copying the record just made
+// reads what was written in the same widths.
+inline DrvPoint point(int32_t x, int32_t y) {
+  return std::bit_cast<DrvPoint>(std::array<uint64_t, 2>{slotOf(x), slotOf(y)});
+}
+
+// A colour index, width or marker-size record: the value in the first 16-bit field, the rest
+// zero; made whole as a point record is.
 inline DrvColorRecord valueRecord(int32_t value) {
-  DrvColorRecord r{};
-  r.value = static_cast<int16_t>(value);
-  return r;
+  return std::bit_cast<DrvColorRecord>(std::array<uint64_t, 2>{slotOf(value), 0});
 }
 
 // Sends one operation to the run's driver.

@@ -88,7 +88,7 @@ inline void copySmall(unsigned char *to, const unsigned char *from, int32_t coun
 int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
 // tavRead: a few bytes already in the buffer cost a short copy and no call.
-inline int32_t readBytes(void *stream, void *destination, int32_t count) {
+[[gnu::always_inline]] inline int32_t readBytes(void *stream, void *destination, int32_t count) {
   if (count == 1) {  // the commonest call: one byte, checked first
     if (stream != nullptr) [[likely]] {
       StreamRecord &r = *recordOf(stream);
