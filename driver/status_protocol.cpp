@@ -18,8 +18,8 @@ StatusCallback callbackOf(const FilterInstance *instance) {
 
 // CallGetSet_Status's body, and those of esc_chk and chk_esc: hidden, so that the check after
 // every record runs them inline (exported functions cannot be inlined into each other).
-int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t b,
-            int32_t cls, int64_t *args) {
+[[gnu::always_inline]] inline int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t code,
+                                          int32_t a, int32_t b, int32_t cls, int64_t *args) {
   if (callback == nullptr) return 0;
   const int answer = callback(context, kind, code, a, b, cls, args);
   if (answer == 0) return 0;
@@ -29,7 +29,7 @@ int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t cod
   return callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros);
 }
 
-int askToStop(FilterInstance *instance) {
+[[gnu::always_inline]] inline int askToStop(FilterInstance *instance) {
   const StatusCallback callback = callbackOf(instance);
   if (callback == nullptr) return 0;
   const int answer = askHost(callback, instance->statusBlock->statusContext, IMG_STATUS_PROGRESS, 0,
@@ -39,7 +39,7 @@ int askToStop(FilterInstance *instance) {
   return IMG_RESULT_CANCELLED;
 }
 
-int takePendingError(FilterInstance *instance, drvError *record) {
+[[gnu::always_inline]] inline int takePendingError(FilterInstance *instance, drvError *record) {
   uint32_t flag = 0;
   img::driver::call<DRV_INQUIRE_ERROR>(instance, 1, &flag, record);
   if (flag == 0) return 0;
@@ -47,7 +47,7 @@ int takePendingError(FilterInstance *instance, drvError *record) {
   return maperror(static_cast<uint32_t>(static_cast<int32_t>(record->errorNumber)), record->errorDetail);
 }
 
-int checkEscape(FilterInstance *instance) {
+[[gnu::always_inline]] inline int checkEscape(FilterInstance *instance) {
   if (askToStop(instance) == IMG_RESULT_CANCELLED) return IMG_RESULT_CANCELLED;
   drvError record{};
   const int code = takePendingError(instance, &record);

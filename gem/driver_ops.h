@@ -3,7 +3,6 @@
 // operation. No result of these calls is used.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -21,18 +20,25 @@ inline uint64_t slotOf(int32_t value) {
   return std::endian::native == std::endian::little ? bits : bits << 48;
 }
 
-// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
-// the rest of the slot zero. Made of two whole slots, so that copying the record just made
-// reads what was written in the same widths.
-inline DrvPoint point(int32_t x, int32_t y) {
-  return std::bit_cast<DrvPoint>(std::array<uint64_t, 2>{slotOf(x), slotOf(y)});
+// A record of two 8-byte slots written slot by slot: the compiler then stores each slot
+// straight where the record goes, rather than assembling the record on the stack in narrower
+// pieces and copying it whole, which stalls the copy.
+template <typename Record>
+inline Record ofSlots(uint64_t first, uint64_t second) {
+  static_assert(sizeof(Record) == 16);
+  Record record;
+  std::memcpy(&record, &first, 8);
+  std::memcpy(reinterpret_cast<unsigned char *>(&record) + 8, &second, 8);
+  return record;
 }
 
+// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
+// the rest of the slot zero.
+inline DrvPoint point(int32_t x, int32_t y) { return ofSlots<DrvPoint>(slotOf(x), slotOf(y)); }
+
 // A colour index, width or marker-size record: the value in the first 16-bit field, the rest
-// zero; made whole as a point record is.
-inline DrvColorRecord valueRecord(int32_t value) {
-  return std::bit_cast<DrvColorRecord>(std::array<uint64_t, 2>{slotOf(value), 0});
-}
+// zero.
+inline DrvColorRecord valueRecord(int32_t value) { return ofSlots<DrvColorRecord>(slotOf(value), 0); }
 
 // Sends one operation to the run's driver.
 template <int Slot, typename... Args>
