@@ -1,4 +1,4 @@
-# Installation: the three shared libraries together in one library directory (the filter
+# Installation: the three shared libraries (and the driver's cairo devices' module) together in one library directory (the filter
 # finds its driver next to itself), the public headers, gemconv, a pkg-config file and a
 # CMake package configuration for find_package(im_gem2).
 include(CMakePackageConfigHelpers)
@@ -8,7 +8,7 @@ install(TARGETS im_gem2 hostutil EXPORT im_gem2Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET qv_unx2)
-  install(TARGETS qv_unx2 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS qv_unx2 qv_unx2_cairo LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT im_gem2Targets NAMESPACE im_gem2:: DESTINATION ${IMG_CMAKE_DIR})
@@ -31,7 +31,7 @@ install(FILES ${CMAKE_BINARY_DIR}/im_gem2.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}
 # Everything `cmake --install` installs, in one target: scripts/gemconv builds it, so that an
 # installation can follow at once even when the tests and benchmarks were not built.
 add_custom_target(installable)
-foreach(target im_gem2 hostutil qv_unx2 gemconv cfbtool)
+foreach(target im_gem2 hostutil qv_unx2 qv_unx2_cairo gemconv cfbtool)
   if(TARGET ${target})
     add_dependencies(installable ${target})
   endif()

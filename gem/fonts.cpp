@@ -89,6 +89,33 @@ int choose(const FilterInstance &instance, int32_t entry, bool wantBold, bool wa
   return best;
 }
 
+// The choices made for the last font table this thread's runs used: a batch of imports on one
+// instance chooses the same fonts again and again. Kept with a copy of everything a choice
+// depends on (the number of entries and every substitute name slot), so that another table,
+// or the same one changed, is chosen for afresh.
+struct RememberedChoices {
+  int32_t entries = -1;
+  char substitutes[IMG_MAX_FONTS][IMG_FONT_NAME_SIZE] = {};
+  img::gem::FontChoices choices;
+
+  int8_t &slot(const FilterInstance &instance, int32_t entry, int style) {
+    const int32_t count = usableEntries(instance);
+    if (count != entries || std::memcmp(substitutes, instance.substituteNames, sizeof substitutes) != 0) {
+      entries = count;
+      std::memcpy(substitutes, instance.substituteNames, sizeof substitutes);
+      choices = {};
+    }
+    return choices.font[entry][style];
+  }
+};
+
+int chooseRemembered(const FilterInstance &instance, int32_t entry, bool wantBold, bool wantItalic) {
+  thread_local RememberedChoices remembered;
+  int8_t &chosen = remembered.slot(instance, entry, wantBold + 2 * wantItalic);
+  if (chosen == 0) chosen = static_cast<int8_t>(choose(instance, entry, wantBold, wantItalic));
+  return chosen;
+}
+
 }  // namespace
 
 namespace img::gem {
@@ -109,7 +136,7 @@ int mapFont(GemState *state, int32_t entry, FontChoices *choices) {
   int font = 0;
   if (choices != nullptr && entry >= 0 && entry < IMG_MAX_FONTS) {
     int8_t &chosen = choices->font[entry][wantBold + 2 * wantItalic];
-    if (chosen == 0) chosen = static_cast<int8_t>(choose(*state->instance, entry, wantBold, wantItalic));
+    if (chosen == 0) chosen = static_cast<int8_t>(chooseRemembered(*state->instance, entry, wantBold, wantItalic));
     font = chosen;
   } else {
     font = choose(*state->instance, entry, wantBold, wantItalic);

@@ -13,9 +13,13 @@ void anchor() {}
 }  // namespace
 
 const char *ownLibraryPath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void *>(&anchor), &info) == 0) return nullptr;
-  return info.dli_fname;
+  // Asked once: the answer cannot change while this library is loaded, and every import's
+  // driver search asks (the loader's answer costs a walk over all loaded objects).
+  static const char *const path = [] {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<void *>(&anchor), &info) == 0 ? nullptr : info.dli_fname;
+  }();
+  return path;
 }
 
 }  // namespace img::platform

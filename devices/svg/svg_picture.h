@@ -143,6 +143,7 @@ class Picture {
     std::string style;   // its weight and slant, when not regular
   };
   const FontMarkup &fontMarkupOf(std::string_view fontName);
+  static FontMarkup makeFontMarkup(std::string_view fontName);
   // The element being written and its path data: buffers reused from element to element, so
   // that writing one allocates nothing once they have grown.
   std::string &startElement(std::string_view head) {

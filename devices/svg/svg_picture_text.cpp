@@ -1,5 +1,8 @@
 // Text: fonts, orientation, alignment and effects.
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "devices/picture/fonts.h"
 #include "devices/picture/text_layout.h"
@@ -14,10 +17,8 @@ void Picture::restrictedText(Point extent, Point position, std::string_view char
   drawText(position, chars, std::abs(static_cast<double>(extent.x)));
 }
 
-const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
-  if (auto known = fontMarkups_.find(fontName); known != fontMarkups_.end()) return known->second;
-  if (fontMarkups_.size() >= kMaxRememberedFonts) fontMarkups_.clear();
-  FontMarkup &markup = fontMarkups_.emplace(std::string(fontName), FontMarkup{}).first->second;
+Picture::FontMarkup Picture::makeFontMarkup(std::string_view fontName) {
+  FontMarkup markup;
   markup.look = picture::fontLook(fontName);
   const picture::FontLook &font = markup.look;
   appendAttribute(markup.family, "font-family", cssFamily(font));
@@ -25,6 +26,25 @@ const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
     appendAttribute(markup.style, "font-weight", font.weight == 700 ? "bold" : std::to_string(font.weight));
   if (font.italic) appendAttribute(markup.style, "font-style", "italic");
   return markup;
+}
+
+const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
+  // A font's markup follows from its name alone, and a batch of pictures uses the same few
+  // fonts: the first names met are kept for every picture the process draws and never
+  // dropped, so that a reference to one stays valid while the library is loaded. Names
+  // beyond them are kept by each picture.
+  static constexpr size_t kMaxSharedFonts = 64;
+  static std::mutex mutex;
+  static std::map<std::string, FontMarkup, std::less<>> shared;
+  {
+    const std::lock_guard lock(mutex);
+    if (auto known = shared.find(fontName); known != shared.end()) return known->second;
+    if (shared.size() < kMaxSharedFonts)
+      return shared.emplace(std::string(fontName), makeFontMarkup(fontName)).first->second;
+  }
+  if (auto known = fontMarkups_.find(fontName); known != fontMarkups_.end()) return known->second;
+  if (fontMarkups_.size() >= kMaxRememberedFonts) fontMarkups_.clear();
+  return fontMarkups_.emplace(std::string(fontName), makeFontMarkup(fontName)).first->second;
 }
 
 void Picture::drawText(Point position, std::string_view chars, double fitWidth) {

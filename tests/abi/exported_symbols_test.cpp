@@ -56,7 +56,8 @@ TEST_P(ExportedSymbols, EqualTheList) {
 INSTANTIATE_TEST_SUITE_P(Libraries, ExportedSymbols,
                          testing::Values(LibraryExports{"libim_gem2.so", IMG_FILTER_EXPORTS_FILE},
                                          LibraryExports{"libhostutil.so", IMG_HOSTUTIL_EXPORTS_FILE},
-                                         LibraryExports{"libqv_unx2.so", IMG_QV_EXPORTS_FILE}),
+                                         LibraryExports{"libqv_unx2.so", IMG_QV_EXPORTS_FILE},
+                                         LibraryExports{"libqv_unx2_cairo.so", IMG_QV_CAIRO_EXPORTS_FILE}),
                          [](const auto &info) {
                            std::string name = info.param.library;
                            return name.substr(3, name.find('.') - 3);
@@ -84,6 +85,11 @@ TEST(SharedObject, DriverLibraryHasItsSonameAndNeedsNoFilter) {
   EXPECT_NE(dynamic.find("Library soname: [libqv_unx2.so]"), std::string::npos) << dynamic;
   EXPECT_NE(dynamic.find("Library runpath: [$ORIGIN]"), std::string::npos) << dynamic;
   EXPECT_EQ(dynamic.find("[libim_gem2.so]"), std::string::npos) << dynamic;
+  // The graphics libraries come in with the cairo devices' module only, when one is opened.
+  EXPECT_EQ(dynamic.find("[libcairo.so"), std::string::npos) << dynamic;
+  const std::string module = dynamicSection("libqv_unx2_cairo.so");
+  EXPECT_NE(module.find("Library runpath: [$ORIGIN]"), std::string::npos) << module;
+  EXPECT_NE(module.find("[libcairo.so.2]"), std::string::npos) << module;
 }
 
 }  // namespace

@@ -77,6 +77,29 @@ TEST(Text, AProfileFontTableIsSentAndMapped) {
   resetInstance();
 }
 
+// Choices are remembered from one import to the next only for the same table: a name changed
+// between imports is chosen by afresh.
+TEST(Text, AFontTableChangedBetweenImportsIsChosenByAfresh) {
+  resetInstance();
+  auto table = [](const char *second) {
+    ImportOptions options;
+    options.setup = [second](FilterInstance &instance) {
+      instance.fontCount = 2;
+      std::strcpy(instance.faceNames[0], "Dutch 801 Roman");
+      std::strcpy(instance.substituteNames[0], "Times");
+      std::strcpy(instance.faceNames[1], "Dutch 801 Bold");
+      std::memset(instance.substituteNames[1], 0, sizeof instance.substituteNames[1]);
+      std::strcpy(instance.substituteNames[1], second);
+    };
+    return options;
+  };
+  const std::string boldText = GemFile().record(106, {}, {1}).record(21, {}, {14}).text(0, 0, "a").end().bytes();
+  EXPECT_THAT(runImport(boldText, table("Times Bold")).body(), Contains("textFontIndex 2"));
+  EXPECT_THAT(runImport(boldText, table("Times Light")).body(), Contains("textFontIndex 1"));
+  EXPECT_THAT(runImport(boldText, table("Times Bold")).body(), Contains("textFontIndex 2"));
+  resetInstance();
+}
+
 TEST(Text, DefaultFontsStayInTheInstanceAndASecondImportSendsTheSame) {
   resetInstance();
   const std::string file = GemFile().record(21, {}, {9}).text(0, 0, "a").end().bytes();

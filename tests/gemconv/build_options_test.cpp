@@ -33,7 +33,7 @@ TEST(GemconvBuild, WithoutTestsAndBenchmarksThenInstall) {
   const std::string prefix = dir.file("prefix");
   const auto installed = runProcess({"/usr/bin/env", "cmake", "--install", build, "--prefix", prefix});
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-  for (const char *file : {"bin/gemconv", "lib/libim_gem2.so", "lib/libqv_unx2.so", "lib/libhostutil.so",
+  for (const char *file : {"bin/gemconv", "lib/libim_gem2.so", "lib/libqv_unx2.so", "lib/libqv_unx2_cairo.so", "lib/libhostutil.so",
                            "share/man/man1/gemconv.1", "share/bash-completion/completions/gemconv"})
     EXPECT_TRUE(fs::exists(fs::path(prefix) / file)) << file;
   EXPECT_EQ(runProcess({prefix + "/bin/gemconv", "--version"}).exitCode, 0);

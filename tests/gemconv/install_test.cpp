@@ -45,7 +45,7 @@ bool GemconvInstall::installed_ = false;
 std::string GemconvInstall::installLog_;
 
 TEST_F(GemconvInstall, LibrariesSitTogetherWithHeadersAndPackageFiles) {
-  for (const char *file : {"lib/libim_gem2.so", "lib/libhostutil.so", "lib/libqv_unx2.so", "bin/gemconv",
+  for (const char *file : {"lib/libim_gem2.so", "lib/libhostutil.so", "lib/libqv_unx2.so", "lib/libqv_unx2_cairo.so", "bin/gemconv",
                            "include/im_gem2.h", "include/im_gem2/filter.h", "lib/pkgconfig/im_gem2.pc",
                            "lib/cmake/im_gem2/im_gem2Config.cmake", "lib/cmake/im_gem2/im_gem2Targets.cmake",
                            "share/man/man1/gemconv.1", "share/bash-completion/completions/gemconv"})

@@ -17,18 +17,16 @@
 #include "exit_codes.h"
 #include "filter_library.h"
 #include "output_file.h"
+#include "output_names.h"
 
 namespace {
 
 using namespace gemconv;
 namespace fs = std::filesystem;
 
-std::string outputFor(const CommandLine &line, const std::string &input, const std::string &format) {
+std::string outputFor(const CommandLine &line, const std::string &input, const std::string &extension) {
   if (line.output) return *line.output;
-  fs::path name = fs::path(input).filename();
-  name.replace_extension(extensionFor(format));
-  if (line.directory) return (fs::path(*line.directory) / name).string();
-  return (fs::path(input).parent_path() / name).string();
+  return pictureName(input, line.directory.has_value(), line.directory.value_or(std::string()), extension);
 }
 
 // The files of the inputs, which no output may overwrite, sorted.
@@ -46,10 +44,9 @@ std::vector<FileId> inputFiles(const std::vector<std::string> &inputs, const std
 bool outputsCollide(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs) {
   std::map<std::string, size_t> firstWith;
   std::error_code error;
-  const fs::path here = fs::current_path(error);
+  const std::string here = fs::current_path(error).string();
   for (size_t i = 0; i < outputs.size(); ++i) {
-    const fs::path output(outputs[i]);
-    const auto [at, added] = firstWith.emplace((output.is_absolute() ? output : here / output).lexically_normal(), i);
+    const auto [at, added] = firstWith.emplace(collisionKey(here, outputs[i]), i);
     if (added) continue;
     std::fprintf(stderr, "gemconv: refusing the batch: %s and %s would both be written to %s (nothing was converted)\n",
                  inputs[at->second].c_str(), inputs[i].c_str(), outputs[i].c_str());
@@ -89,7 +86,9 @@ int main(int argc, char **argv) {
   }
 
   std::vector<std::string> outputs;
-  for (const std::string &input : line.inputs) outputs.push_back(outputFor(line, input, format));
+  outputs.reserve(line.inputs.size());
+  const std::string extension = extensionFor(format);
+  for (const std::string &input : line.inputs) outputs.push_back(outputFor(line, input, extension));
   if (outputsCollide(line.inputs, outputs)) return kExitOutput;
   std::vector<InputLookup> lookups;
   for (const std::string &input : line.inputs) lookups.push_back(lookUpInput(input));
