@@ -12,16 +12,6 @@ DriverContext::DriverContext() {
 // A device that was never closed is dropped: its output is closed with what it holds.
 DriverContext::~DriverContext() = default;
 
-Device *DriverContext::receiver() {
-  if (closed_) return nullptr;
-  if (!device_) return &holding_;
-  return workstationOpen_ || device_->wantsEveryCall() ? device_.get() : nullptr;
-}
-
-void DriverContext::collectFailure(Device &device) {
-  if (const int16_t failure = device.takeFailure(); failure != 0) raise(failure);
-}
-
 int16_t DriverContext::openWorkstation(const char *device, const char *parameter, int32_t zero,
                                        uint64_t hostValue, void *statusBlock) {
   if (closed_) return DRV_STATUS_UNKNOWN_DEVICE;
@@ -67,15 +57,6 @@ void DriverContext::raise(int16_t number, int16_t detail) {
   if (pending_) return;  // the first error stays until it is reset
   pending_ = true;
   error_ = drvError{number, detail, {}};
-}
-
-void DriverContext::inquire(uint32_t *flag, drvError *error) const {
-  if (flag != nullptr) *flag = pending_ ? 1 : 0;
-  if (pending_ && error != nullptr) *error = error_;
-}
-
-DriverContext *contextOf(void *context) {
-  return context == nullptr ? nullptr : static_cast<ContextBlock *>(context)->driver;
 }
 
 }  // namespace img::devices

@@ -34,10 +34,18 @@ class DriverContext {
   PictureRules &rules() { return rules_; }
 
   // The device that gets the current call: the open device (or one that sees every call),
-  // the holding trace before any device exists, or null when the call goes nowhere.
-  Device *receiver();
+  // the holding trace before any device exists, or null when the call goes nowhere. Inline,
+  // as are the error checks below: every operation asks, and the filter inquires after
+  // every record.
+  Device *receiver() {
+    if (closed_) return nullptr;
+    if (!device_) return &holding_;
+    return workstationOpen_ || device_->wantsEveryCall() ? device_.get() : nullptr;
+  }
   // Makes a device's failure the pending error.
-  void collectFailure(Device &device);
+  void collectFailure(Device &device) {
+    if (const int16_t failure = device.takeFailure(); failure != 0) raise(failure);
+  }
 
   int16_t openWorkstation(const char *device, const char *parameter, int32_t zero,
                           uint64_t hostValue, void *statusBlock);
@@ -47,7 +55,10 @@ class DriverContext {
 
   void raise(int16_t number, int16_t detail = 0);
   // Sets *flag (1 when an error is pending) and fills *error with it.
-  void inquire(uint32_t *flag, drvError *error) const;
+  void inquire(uint32_t *flag, drvError *error) const {
+    if (flag != nullptr) *flag = pending_ ? 1 : 0;
+    if (pending_ && error != nullptr) *error = error_;
+  }
   void resetError() { pending_ = false; }
 
  private:
@@ -63,6 +74,8 @@ class DriverContext {
 };
 
 // The context behind what C_OpenCGI handed out, or null.
-DriverContext *contextOf(void *context);
+inline DriverContext *contextOf(void *context) {
+  return context == nullptr ? nullptr : static_cast<ContextBlock *>(context)->driver;
+}
 
 }  // namespace img::devices

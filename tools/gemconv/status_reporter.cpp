@@ -41,7 +41,8 @@ void onInterrupt(int) {
 
 }  // namespace
 
-StatusReporter::StatusReporter(bool quiet, bool progressBar) : quiet_(quiet), progressBar_(progressBar) {}
+StatusReporter::StatusReporter(bool quiet, bool progressBar)
+    : quiet_(quiet), drawsBar_(progressBar && !quiet) {}
 
 void StatusReporter::installInterruptHandler() {
   struct sigaction action {};
@@ -57,7 +58,7 @@ void StatusReporter::removeOnSecondInterrupt(const char *path) {
   havePathToRemove = 1;
 }
 
-bool StatusReporter::cancelRequested() const { return interrupted != 0; }
+bool StatusReporter::cancelRequested() { return interrupted != 0; }
 
 void StatusReporter::begin(const std::string &inputName) {
   input_ = inputName;
@@ -77,7 +78,10 @@ void StatusReporter::showErrors() const {
 int StatusReporter::callback(uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t, int32_t,
                              int64_t *) {
   auto *reporter = reinterpret_cast<StatusReporter *>(static_cast<uintptr_t>(context));
-  return reporter == nullptr ? 0 : reporter->onReport(kind, code, a);
+  if (reporter == nullptr) return 0;
+  // The report after every record, when no bar is drawn: only a Ctrl-C changes the answer.
+  if (kind == kProgress && code != kProgressRange && !reporter->drawsBar_) return cancelRequested() ? 1 : 0;
+  return reporter->onReport(kind, code, a);
 }
 
 int StatusReporter::onReport(int32_t kind, int32_t code, int32_t a) {
@@ -103,7 +107,7 @@ int StatusReporter::onReport(int32_t kind, int32_t code, int32_t a) {
 // The bar is drawn again only when its percentage changes: a large metafile reports after
 // each of its records, and a write to a terminal costs more than replaying a record.
 void StatusReporter::drawProgress(int32_t percent) {
-  if (!progressBar_ || quiet_) return;
+  if (!drawsBar_) return;
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;
   if (percent == shownPercent_) return;

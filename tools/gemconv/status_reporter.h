@@ -23,7 +23,7 @@ class StatusReporter {
   // Shows the errors received, in words. They are held until the import has ended, so that
   // an input found unreadable or no metafile afterwards is named as such alone.
   void showErrors() const;
-  bool cancelRequested() const;
+  static bool cancelRequested();
 
   // The status callback handed to the filter; the context is the reporter's address.
   static int callback(uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t b, int32_t cls,
@@ -42,7 +42,7 @@ class StatusReporter {
   void clearProgress();
 
   bool quiet_;
-  bool progressBar_;
+  bool drawsBar_;  // a progress bar may appear: on a terminal, unless quiet
   bool barShown_ = false;
   int32_t shownPercent_ = -1;  // what the bar shows, or what the last look found; -1: nothing
   std::string input_;
