@@ -24,6 +24,12 @@ constexpr std::array<const char *, 18> kGemFaceNames = {
     "Dutch 801 Bold",    "Dutch 801 Bold Italic",
 };
 
+static_assert(std::ranges::all_of(kGemFaceNames,
+                                  [](const char *face) {
+                                    return std::string_view(face).size() < IMG_FONT_NAME_SIZE - 1;
+                                  }),
+              "get_font_num compares slots within IMG_FONT_NAME_SIZE - 1 bytes");
+
 struct FontEntry {
   const char *face;
   const char *substitute;
@@ -154,10 +160,10 @@ int get_font_num(GemState *state, int32_t number) {
   const int entries = usableEntries(instance);
   if (number < 0 || static_cast<size_t>(number) >= kGemFaceNames.size() || entries < 1) return kNoFace;
   const char *face = kGemFaceNames[static_cast<size_t>(number)];
-  for (int i = 0; i < entries; ++i) {
-    const UpperName entry(instance.faceNames[i]);  // bounded copy: a slot may lack its terminator
-    if (stricmp(entry.text, face) == 0) return i;
-  }
+  // Bounded: a slot may lack its terminator. Every face is shorter than the bound, so a slot
+  // that equals one ends within it.
+  for (int i = 0; i < entries; ++i)
+    if (strnicmp(instance.faceNames[i], face, IMG_FONT_NAME_SIZE - 1) == 0) return i;
   return kNoFace;
 }
 

@@ -77,6 +77,31 @@ TEST(Text, AProfileFontTableIsSentAndMapped) {
   resetInstance();
 }
 
+// A face matches a slot's whole name, case aside, within the slot's bytes: a longer name that
+// begins with the face does not, nor does a slot without its terminator.
+TEST(Text, FontNumbersMatchWholeFaceNamesWithinTheirSlots) {
+  resetInstance();
+  ImportOptions options;
+  options.setup = [](FilterInstance &instance) {
+    instance.fontCount = 3;
+    std::strcpy(instance.faceNames[0], "Dutch 801 Bold Italic");
+    std::strcpy(instance.substituteNames[0], "Times Italic");
+    std::memset(instance.faceNames[1], 'x', sizeof instance.faceNames[1]);
+    std::strcpy(instance.substituteNames[1], "Courier");
+    std::strcpy(instance.faceNames[2], "DUTCH 801 BOLD");
+    std::strcpy(instance.substituteNames[2], "Times Bold");
+  };
+  struct Case {
+    int16_t number;
+    const char *font;
+  } cases[] = {{17, "textFontIndex 1"}, {16, "textFontIndex 3"}, {15, "textFontIndex 2"}};
+  for (const Case &c : cases) {
+    const ImportRun run = runImport(GemFile().record(21, {}, {c.number}).text(0, 0, "a").end().bytes(), options);
+    EXPECT_THAT(run.body(), Contains(c.font)) << c.number;
+  }
+  resetInstance();
+}
+
 // Choices are remembered from one import to the next only for the same table: a name changed
 // between imports is chosen by afresh.
 TEST(Text, AFontTableChangedBetweenImportsIsChosenByAfresh) {
