@@ -1,7 +1,9 @@
 // The font list the driver receives: the font table's substitute names, or given names
 // mapped through the font table.
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +28,21 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The instance's font table, its names terminated within their fields.
+// The instance's font table, its names terminated within their fields. Only the first
+// `count` entries are filled: no other is read.
 struct FontTable {
   int32_t count = 0;
-  char faces[IMG_MAX_FONTS][IMG_FONT_NAME_SIZE] = {};
-  char substitutes[IMG_MAX_FONTS][IMG_FONT_NAME_SIZE] = {};
+  char faces[IMG_MAX_FONTS][IMG_FONT_NAME_SIZE];
+  char substitutes[IMG_MAX_FONTS][IMG_FONT_NAME_SIZE];
 
   explicit FontTable(const FilterInstance &instance) {
     count = instance.fontCount < 0 ? 0 : instance.fontCount;
     if (count > IMG_MAX_FONTS) count = IMG_MAX_FONTS;
     for (int32_t i = 0; i < count; ++i) {
       std::memcpy(faces[i], instance.faceNames[i], IMG_FONT_NAME_SIZE - 1);
+      faces[i][IMG_FONT_NAME_SIZE - 1] = '\0';
       std::memcpy(substitutes[i], instance.substituteNames[i], IMG_FONT_NAME_SIZE - 1);
+      substitutes[i][IMG_FONT_NAME_SIZE - 1] = '\0';
     }
   }
 
@@ -53,18 +58,22 @@ struct FontTable {
 
 int sendFontList(FilterInstance *instance, int32_t count, const char *const *names) {
   const FontTable table(*instance);
-  std::vector<const char *> list;
+  // The table's own substitutes need no allocation; given names may be any number.
+  std::array<const char *, IMG_MAX_FONTS> substitutes;
+  std::vector<const char *> mapped;
+  std::span<const char *const> list;
   if (count == 0) {
-    for (int32_t i = 0; i < table.count; ++i) list.push_back(table.substitutes[i]);
+    for (int32_t i = 0; i < table.count; ++i) substitutes[static_cast<size_t>(i)] = table.substitutes[i];
+    list = std::span(substitutes.data(), static_cast<size_t>(table.count));
   } else if (count > 0 && names != nullptr) {
-    list.reserve(static_cast<size_t>(count));
+    mapped.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
-      list.push_back(names[i] == nullptr ? nullptr : table.map(names[i]));
+      mapped.push_back(names[i] == nullptr ? nullptr : table.map(names[i]));
+    list = mapped;
   }
   if (const int r = SetDeviceFontList(instance); r != 0) return r;
   if (!list.empty())
-    call<DRV_FONT_LIST>(instance, static_cast<int32_t>(list.size()),
-                        static_cast<const char *const *>(list.data()));
+    call<DRV_FONT_LIST>(instance, static_cast<int32_t>(list.size()), list.data());
   const int code = img::driver::pendingErrorCode(instance);
   if (code != 0) img::driver::reportError(instance, code);
   return code;
