@@ -104,7 +104,10 @@ const std::vector<std::string> &PathWalk::enter(const TreeEntry &entry) {
 
 std::string shownPath(const std::vector<std::string> &path) {
   std::string out;
-  for (const auto &part : path) out += (out.empty() ? "" : "/") + shownName(part);
+  for (const auto &part : path) {
+    if (!out.empty()) out += '/';
+    out += shownName(part);
+  }
   return out;
 }
 
