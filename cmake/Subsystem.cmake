@@ -24,10 +24,20 @@ function(img_own_include_path target folder)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${own})
 endfunction()
 
+# img_link_time_optimization(target): the target is optimised at link time when the build is
+# (IMG_LINK_TIME_OPTIMIZATION); its calls of its own exported functions may then be inlined.
+function(img_link_time_optimization target)
+  if(IMG_LINK_TIME_OPTIMIZATION)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
+endfunction()
+
 function(img_subsystem name)
   cmake_parse_arguments(S "" "" "SHARES;USES;SOURCES" ${ARGN})
   set(target img_${name})
   add_library(${target} OBJECT ${S_SOURCES})
+  img_link_time_optimization(${target})
   img_own_include_path(${target} ${name})
 
   set(shared ${IMG_SUBSYSTEM_VIEWS}/${name}/shared)

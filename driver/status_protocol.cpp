@@ -18,8 +18,8 @@ StatusCallback callbackOf(const FilterInstance *instance) {
 
 // CallGetSet_Status's body, and those of esc_chk and chk_esc: hidden, so that the check after
 // every record runs them inline (exported functions cannot be inlined into each other).
-int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t code, int32_t a, int32_t b,
-            int32_t cls, int64_t *args) {
+[[gnu::always_inline]] inline int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t code,
+                                          int32_t a, int32_t b, int32_t cls, int64_t *args) {
   if (callback == nullptr) return 0;
   const int answer = callback(context, kind, code, a, b, cls, args);
   if (answer == 0) return 0;
@@ -29,7 +29,7 @@ int askHost(StatusCallback callback, uint64_t context, int32_t kind, int32_t cod
   return callback(context, IMG_STATUS_QUESTION, IMG_QUESTION_STOP, 0, 0, 0, zeros);
 }
 
-int askToStop(FilterInstance *instance) {
+[[gnu::always_inline]] inline int askToStop(FilterInstance *instance) {
   const StatusCallback callback = callbackOf(instance);
   if (callback == nullptr) return 0;
   const int answer = askHost(callback, instance->statusBlock->statusContext, IMG_STATUS_PROGRESS, 0,
@@ -39,7 +39,7 @@ int askToStop(FilterInstance *instance) {
   return IMG_RESULT_CANCELLED;
 }
 
-int takePendingError(FilterInstance *instance, drvError *record) {
+[[gnu::always_inline]] inline int takePendingError(FilterInstance *instance, drvError *record) {
   uint32_t flag = 0;
   img::driver::call<DRV_INQUIRE_ERROR>(instance, 1, &flag, record);
   if (flag == 0) return 0;
@@ -47,7 +47,7 @@ int takePendingError(FilterInstance *instance, drvError *record) {
   return maperror(static_cast<uint32_t>(static_cast<int32_t>(record->errorNumber)), record->errorDetail);
 }
 
-int checkEscape(FilterInstance *instance) {
+[[gnu::always_inline]] inline int checkEscape(FilterInstance *instance) {
   if (askToStop(instance) == IMG_RESULT_CANCELLED) return IMG_RESULT_CANCELLED;
   drvError record{};
   const int code = takePendingError(instance, &record);
@@ -77,6 +77,31 @@ int pendingErrorCode(FilterInstance *instance) {
 int checkAfterRecord(FilterInstance *instance, int64_t position) {
   if (instance != nullptr) notePercentDone(instance, position);
   return checkEscape(instance);
+}
+
+int checkAfterRecord(FilterInstance *instance, int64_t position, PercentWindow &window) {
+  if (instance != nullptr) instance->percentDone = window.percentAt(position, instance->inputSize);
+  return checkEscape(instance);
+}
+
+// p × 100 / size keeps its value q exactly while q × size <= p × 100 < (q + 1) × size, that is
+// for the positions from ceil(q × size / 100) up to ceil((q + 1) × size / 100), excluded. An
+// input of unknown or no length always gives 100; a position the stream could not tell is
+// computed alone.
+int32_t PercentWindow::recompute(int64_t position, int32_t inputSize) {
+  percent_ = percentRead(position, inputSize);
+  size_ = inputSize;
+  if (inputSize <= 0) {
+    low_ = INT64_MIN;
+    high_ = INT64_MAX;
+  } else if (position < 0 || position * 100 / inputSize != percent_) {
+    low_ = high_ = 0;  // computed anew each time (the percentage does not fit its field)
+  } else {
+    const int64_t size = inputSize;
+    low_ = (int64_t{percent_} * size + 99) / 100;
+    high_ = ((int64_t{percent_} + 1) * size + 99) / 100;
+  }
+  return percent_;
 }
 
 }  // namespace img::driver

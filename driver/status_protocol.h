@@ -18,8 +18,11 @@ int pendingErrorCode(FilterInstance *instance);
 
 // The percentage read at `position`: 100 for an empty input and for one whose length could not
 // be told (-1), as there is nothing to divide by.
+inline int32_t percentRead(int64_t position, int32_t inputSize) {
+  return inputSize <= 0 ? 100 : static_cast<int32_t>(position * 100 / inputSize);
+}
 inline void notePercentDone(FilterInstance *instance, int64_t position) {
-  instance->percentDone = instance->inputSize <= 0 ? 100 : static_cast<int32_t>(position * 100 / instance->inputSize);
+  instance->percentDone = percentRead(position, instance->inputSize);
 }
 
 }  // namespace img::driver

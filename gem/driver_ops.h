@@ -3,6 +3,7 @@
 // operation. No result of these calls is used.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -13,21 +14,31 @@
 
 namespace img::gem {
 
-// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
-// the rest of the slot zero.
-inline DrvPoint point(int32_t x, int32_t y) {
-  DrvPoint p{};
-  p.x = static_cast<int16_t>(x);
-  p.y = static_cast<int16_t>(y);
-  return p;
+// An 8-byte slot whose first two bytes hold the low 16 bits of `value`, the rest zero.
+inline uint64_t slotOf(int32_t value) {
+  const uint64_t bits = static_cast<uint16_t>(value);
+  return std::endian::native == std::endian::little ? bits : bits << 48;
 }
 
-// A colour index, width or marker-size record: the value in the first 16-bit field.
-inline DrvColorRecord valueRecord(int32_t value) {
-  DrvColorRecord r{};
-  r.value = static_cast<int16_t>(value);
-  return r;
+// A record of two 8-byte slots written slot by slot: the compiler then stores each slot
+// straight where the record goes, rather than assembling the record on the stack in narrower
+// pieces and copying it whole, which stalls the copy.
+template <typename Record>
+inline Record ofSlots(uint64_t first, uint64_t second) {
+  static_assert(sizeof(Record) == 16);
+  Record record;
+  std::memcpy(&record, &first, 8);
+  std::memcpy(reinterpret_cast<unsigned char *>(&record) + 8, &second, 8);
+  return record;
 }
+
+// A point record: each coordinate as a signed 16-bit value in the first two bytes of its slot,
+// the rest of the slot zero.
+inline DrvPoint point(int32_t x, int32_t y) { return ofSlots<DrvPoint>(slotOf(x), slotOf(y)); }
+
+// A colour index, width or marker-size record: the value in the first 16-bit field, the rest
+// zero.
+inline DrvColorRecord valueRecord(int32_t value) { return ofSlots<DrvColorRecord>(slotOf(value), 0); }
 
 // Sends one operation to the run's driver.
 template <int Slot, typename... Args>

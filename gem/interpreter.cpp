@@ -28,6 +28,9 @@ constexpr uint8_t DefColTab[DRV_DEFAULT_COLOR_COUNT][3] = DRV_DEFAULT_COLORS;
 // The record head after the opcode byte, read by the plan of its layout, made at compile time.
 constexpr tavio::LayoutPlan kRecordHeadPlan = tavio::planLayout("C3S");
 static_assert(kRecordHeadPlan.planned && kRecordHeadPlan.size == sizeof(RecordHead));
+// The opcode's low byte and the head after it.
+constexpr int32_t kOpcodeAndHeadBytes = 1 + static_cast<int32_t>(kRecordHeadPlan.streamBytes);
+static_assert(kOpcodeAndHeadBytes == kRecordHeadBytes);
 
 // tavReadStruct(stream, "C3S", &head, 1): straight from the buffer when it holds the head.
 int32_t readRecordHead(void *stream, RecordHead &head) {
@@ -92,15 +95,16 @@ void beginPictureBody(GemState *state, DrvPoint extent[2]) {
 
 // The check after a record, the stream standing at `position`: progress and the host's
 // answer, then a pending driver error. 0 when the run goes on; else the run's result.
-[[gnu::always_inline]] inline int checkAfterRecordAt(GemState *state, int64_t position) {
-  const int r = img::driver::checkAfterRecord(state->instance, position);
+[[gnu::always_inline]] inline int checkAfterRecordAt(GemState *state, int64_t position,
+                                                     img::driver::PercentWindow &percent) {
+  const int r = img::driver::checkAfterRecord(state->instance, position, percent);
   if (r != 0 && r != IMG_RESULT_CANCELLED) IMG_TAVGEN_ERROR(state->instance, r);
   return r;
 }
 
 // The same, asking the stream where it stands.
-[[gnu::always_inline]] inline int checkAfterRecord(GemState *state) {
-  return checkAfterRecordAt(state, tavio::position(state->stream));
+[[gnu::always_inline]] inline int checkAfterRecord(GemState *state, img::driver::PercentWindow &percent) {
+  return checkAfterRecordAt(state, tavio::position(state->stream), percent);
 }
 
 // The data ended where a record should start: reported, then the run ends with the abort
@@ -133,10 +137,10 @@ bool positionIsOwn(void *stream) {
 // A record whose declared end lies beyond the data was cut by the end of the data: nothing
 // after it is a record, whatever its handler read, for every kind of stream alike. The run
 // ends as at the end of the data, with the stream placed there.
-int endAfterCutRecord(const Run &run) {
+int endAfterCutRecord(Run &run) {
   GemState *state = run.state;
   if (streamPosition(state->stream) != run.dataEnd) moveStreamTo(state->stream, run.dataEnd);
-  if (const int r = checkAfterRecord(state); r != 0) return r;
+  if (const int r = checkAfterRecord(state, run.percent); r != 0) return r;
   return dataEnded(state, false);
 }
 
@@ -150,18 +154,27 @@ int recordLoop(Run &run) {
   const bool dump = std::getenv("IMG_GEM_RECORD_DUMP") != nullptr;
   const bool ownPosition = positionIsOwn(stream);
   for (;;) {
-    const int32_t got = tavRead(stream, buffer, 1);
-    if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
-    if (buffer[0] == kEndRecord) {
-      if (gem_skipdata(stream, 1) != 0) return IMG_RESULT_SKIP_FAILED;
-      return checkAfterRecord(state);
+    bool bigEndian = false;
+    const unsigned char *buffered = tavio::peekBuffered(stream, kOpcodeAndHeadBytes, bigEndian);
+    if (buffered != nullptr && buffered[0] != kEndRecord) [[likely]] {
+      // The opcode byte and the head in one go, as the two reads below take them.
+      buffer[0] = buffered[0];
+      run.opcode = buffered[0];
+      tavio::convertPlanned<kRecordHeadPlan>(buffered + 1, &run.head, bigEndian);
+      tavio::passBuffered(stream, kOpcodeAndHeadBytes);
+    } else {
+      const int32_t got = tavRead(stream, buffer, 1);
+      if (got != 1) return dataEnded(state, got < 0 || streamFailed(stream));
+      if (buffer[0] == kEndRecord) {
+        if (gem_skipdata(stream, 1) != 0) return IMG_RESULT_SKIP_FAILED;
+        return checkAfterRecord(state, run.percent);
+      }
+      run.opcode = buffer[0];
+      run.head = RecordHead{};
+      const int32_t head = readRecordHead(stream, run.head);
+      // A head cut short after the opcode byte: the data has ended.
+      if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     }
-
-    run.opcode = buffer[0];
-    run.head = RecordHead{};
-    const int32_t head = readRecordHead(stream, run.head);
-    // A head cut short after the opcode byte: the data has ended.
-    if (head != 1) return dataEnded(state, head < 0 || streamFailed(stream));
     if (dump) dumpRecord(run, recordStart);
 
     const Outcome outcome = dispatchRecord(run);
@@ -179,7 +192,8 @@ int recordLoop(Run &run) {
       recordStart = streamPosition(stream);
     }
     // The progress needs the position placeAtRecordEnd has just asked, when nothing moved since.
-    const int r = ownPosition && untouched ? checkAfterRecordAt(state, recordStart) : checkAfterRecord(state);
+    const int r = ownPosition && untouched ? checkAfterRecordAt(state, recordStart, run.percent)
+                                           : checkAfterRecord(state, run.percent);
     if (r != 0) return r;
   }
 }

@@ -39,8 +39,8 @@ int readVertices(GemState *state, DrvPoint *points, int32_t count) {
   return 0;
 }
 
-// The vertex array of a record: up to kLocalVertices on the stack, zero-filled, so that the
-// common short lists cost no allocation; longer ones of a polyline or filled area in a memory
+// The vertex array of a record: up to kLocalVertices on the stack, so that the common short
+// lists cost no allocation; longer ones of a polyline or filled area in a memory
 // handle, of a polymarker in a short-lived block, both zero-filled and released on every path.
 constexpr int32_t kLocalVertices = 64;
 
@@ -49,7 +49,9 @@ class VertexArray {
   VertexArray(int32_t count, bool inHandle) : inHandle_(inHandle) {
     const int32_t slots = std::max(count, 1);
     if (slots <= kLocalVertices) {
-      std::memset(local_, 0, static_cast<size_t>(slots) * sizeof(DrvPoint));
+      // The vertices read fill the count they were asked for, or the array is not used; only
+      // the slot of an empty list is sent as it is.
+      if (count < 1) local_[0] = point(0, 0);
       points_ = local_;
       return;
     }

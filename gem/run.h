@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/record_check.h"
 #include "gem/fonts.h"
 #include "im_gem2/gem.h"
 
@@ -43,6 +44,7 @@ struct Run {
   int32_t dataEnd = -1;             // bytes of data in the input; -1 when the stream cannot tell
   ObjectGroup group;                // the object group open at the record
   FontChoices fonts;                // the driver fonts chosen so far in the run
+  img::driver::PercentWindow percent;  // where the percentage read last computed holds
 
   // The record buffer and the state's pendingElement, both or neither; false when memory is
   // short.

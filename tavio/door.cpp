@@ -166,13 +166,19 @@ int32_t position(void *stream) {
 
 bool failed(void *stream) { return stream != nullptr && recordOf(stream)->error != 0; }
 
-const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian) {
+const unsigned char *peekBuffered(void *stream, int32_t count, bool &bigEndian) {
   if (stream == nullptr || count <= 0) return nullptr;
-  StreamRecord &r = *recordOf(stream);
+  const StreamRecord &r = *recordOf(stream);
   if (!isBuffered(r, true) || bufferedBytesAhead(r) < count) return nullptr;
-  const unsigned char *bytes = bufferBytes(r) + r.pos;
-  r.pos += count;
   bigEndian = r.byteOrder == TAV_ORDER_BIG_ENDIAN;
+  return bufferBytes(r) + r.pos;
+}
+
+void passBuffered(void *stream, int32_t count) { recordOf(stream)->pos += count; }
+
+const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian) {
+  const unsigned char *bytes = peekBuffered(stream, count, bigEndian);
+  if (bytes != nullptr) passBuffered(stream, count);
   return bytes;
 }
 

@@ -63,4 +63,11 @@ bool failed(void *stream);
 // when fewer are buffered: the caller then reads them through the ordinary calls.
 const unsigned char *takeBuffered(void *stream, int32_t count, bool &bigEndian);
 
+// The same without moving the position: the caller may then pass over up to `count` of them
+// with passBuffered, or read them through the ordinary calls.
+const unsigned char *peekBuffered(void *stream, int32_t count, bool &bigEndian);
+// Moves the position of a file or memory stream past `count` bytes that peekBuffered has just
+// shown, with no call on the stream between the two.
+void passBuffered(void *stream, int32_t count);
+
 }  // namespace tavio

@@ -74,7 +74,7 @@ int32_t bufferedWrite(void *stream, StreamRecord &r, const unsigned char *src, i
 
 // A file stream's target among its buffered bytes, or just after them where the next fill
 // starts, is reached without I/O: its position, or -1 when the buffer must be refilled.
-int32_t seekInBuffer(StreamRecord &r, int64_t target) {
+[[gnu::always_inline]] inline int32_t seekInBuffer(StreamRecord &r, int64_t target) {
   const int64_t end = int64_t{r.base} + r.last + 1;
   const bool filledUpToNext = r.dirty == 0 && end == r.next;
   if (target < r.base || target > end || (target == end && !filledUpToNext)) return -1;

@@ -69,7 +69,7 @@ int32_t fileLength(FILE *file);
 bool growMemoryBlock(StreamRecord &r, int64_t newLimit);
 
 // Copies 1 to 16 bytes in at most two moves of a fixed size each (the two may overlap).
-inline void copySmall(unsigned char *to, const unsigned char *from, int32_t count) {
+[[gnu::always_inline]] inline void copySmall(unsigned char *to, const unsigned char *from, int32_t count) {
   if (count >= 8) {
     std::memcpy(to, from, 8);
     std::memcpy(to + count - 8, from + count - 8, 8);
@@ -88,7 +88,7 @@ inline void copySmall(unsigned char *to, const unsigned char *from, int32_t coun
 int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
 // tavRead: a few bytes already in the buffer cost a short copy and no call.
-inline int32_t readBytes(void *stream, void *destination, int32_t count) {
+[[gnu::always_inline]] inline int32_t readBytes(void *stream, void *destination, int32_t count) {
   if (count == 1) {  // the commonest call: one byte, checked first
     if (stream != nullptr) [[likely]] {
       StreamRecord &r = *recordOf(stream);

@@ -63,7 +63,7 @@ inline void convertFrom(unsigned char *to, const unsigned char *from, uint32_t c
 // False when fewer bytes came (the destination then holds them unconverted), count is 0 or
 // the byte count would not fit 32 bits.
 template <typename Unsigned>
-inline bool readValues(void *stream, void *destination, uint32_t count) {
+[[gnu::always_inline]] inline bool readValues(void *stream, void *destination, uint32_t count) {
   constexpr uint64_t width = sizeof(Unsigned);
   if (stream == nullptr || count == 0 || uint64_t{count} * width > INT32_MAX) return false;
   StreamRecord &r = *recordOf(stream);
