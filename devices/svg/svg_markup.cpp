@@ -20,9 +20,15 @@ void appendXmlChar(std::string &out, char32_t c) {
   }
 }
 
-// Writes the decimal digits of `value` backwards, ending at `end`, two at a time; returns
-// where they start.
-char *writeDigits(char *end, uint64_t value) {
+// The number of decimal digits of `value`.
+int digitCount(uint64_t value) {
+  int count = 1;
+  for (; value >= 10000; value /= 10000) count += 4;
+  return count + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// Writes the decimal digits of `value` backwards, ending at `end`, two at a time.
+void writeDigitsBefore(char *end, uint64_t value) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -32,46 +38,45 @@ char *writeDigits(char *end, uint64_t value) {
     std::memcpy(end, kPairs + 2 * (value % 100), 2);
   }
   if (value >= 10) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * value, 2);
+    std::memcpy(end - 2, kPairs + 2 * value, 2);
   } else {
-    *--end = static_cast<char>('0' + value);
+    end[-1] = static_cast<char>('0' + value);
   }
-  return end;
 }
 
-// Appends `units` of 10^-Decimals: the whole part, then the fraction without trailing zeros.
+// Writes `units` of 10^-Decimals at `at`: the whole part, then the fraction without
+// trailing zeros. Returns the end.
 template <int Decimals>
-void appendUnits(std::string &out, int64_t units) {
+char *writeUnits(char *at, int64_t units) {
   constexpr uint64_t kScale = [] {
     uint64_t scale = 1;
     for (int i = 0; i < Decimals; ++i) scale *= 10;
     return scale;
   }();
   const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-  char buffer[32];
-  char *const end = buffer + sizeof buffer;
-  char *at = end;
-  if (uint64_t fraction = magnitude % kScale; fraction != 0) {
-    int digits = Decimals;
-    for (; fraction % 10 == 0; fraction /= 10) --digits;
-    for (; digits > 0; --digits, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
-    *--at = '.';
+  if (units < 0) *at++ = '-';  // never "-0": a value that rounds to zero has no units
+  const uint64_t whole = magnitude / kScale;
+  at += digitCount(whole);
+  writeDigitsBefore(at, whole);
+  if constexpr (Decimals > 0) {
+    if (uint64_t fraction = magnitude % kScale; fraction != 0) {
+      int digits = Decimals;
+      for (; fraction % 10 == 0; fraction /= 10) --digits;
+      *at++ = '.';
+      for (char *digit = at + digits; digit != at; fraction /= 10) *--digit = static_cast<char>('0' + fraction % 10);
+      at += digits;
+    }
   }
-  at = writeDigits(at, magnitude / kScale);
-  if (units < 0) *--at = '-';  // never "-0": a value that rounds to zero has no units
-  out.append(at, static_cast<size_t>(end - at));
+  return at;
 }
 
 }  // namespace
 
-void appendNumber(std::string &out, double value, int decimals) {
+char *writeNumber(char *at, double value, int decimals) {
   // Most coordinates are whole numbers, which no rounding changes: their digits at once.
   if (std::fabs(value) < 1e9) {
-    if (const auto whole = static_cast<int64_t>(value); static_cast<double>(whole) == value) {
-      appendUnits<0>(out, whole);  // -0 has no units
-      return;
-    }
+    if (const auto whole = static_cast<int64_t>(value); static_cast<double>(whole) == value)
+      return writeUnits<0>(at, whole);  // -0 has no units
   }
   static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
@@ -84,34 +89,38 @@ void appendNumber(std::string &out, double value, int decimals) {
     const double rest = scaled - static_cast<double>(whole);
     const int64_t units = whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
     switch (decimals) {
-      case 0: return appendUnits<0>(out, units);
-      case 1: return appendUnits<1>(out, units);
-      case 2: return appendUnits<2>(out, units);
-      case 3: return appendUnits<3>(out, units);
-      case 4: return appendUnits<4>(out, units);
-      case 5: return appendUnits<5>(out, units);
-      default: return appendUnits<6>(out, units);
+      case 0: return writeUnits<0>(at, units);
+      case 1: return writeUnits<1>(at, units);
+      case 2: return writeUnits<2>(at, units);
+      case 3: return writeUnits<3>(at, units);
+      case 4: return writeUnits<4>(at, units);
+      case 5: return writeUnits<5>(at, units);
+      default: return writeUnits<6>(at, units);
     }
   }
-  // Larger values and the non-finite ones (degenerate geometry, written as 0).
+  // Larger values (their fixed text when it fits kMaxNumberChars) and the non-finite ones
+  // (degenerate geometry): 0 for those.
   if (!std::isfinite(value)) {
-    out += '0';
-    return;
+    *at = '0';
+    return at + 1;
   }
-  char buffer[64];
   double rounded = std::round(scaled) / kScales[decimals];
   if (rounded == 0) rounded = 0;  // no "-0"
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+  auto [end, ec] = std::to_chars(at, at + kMaxNumberChars, rounded, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) {
-    out += '0';
-    return;
+    *at = '0';
+    return at + 1;
   }
-  std::string_view text(buffer, static_cast<size_t>(end - buffer));
-  if (text.find('.') != std::string_view::npos) {
-    while (text.back() == '0') text.remove_suffix(1);
-    if (text.back() == '.') text.remove_suffix(1);
+  if (std::string_view(at, static_cast<size_t>(end - at)).find('.') != std::string_view::npos) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
   }
-  out += text;
+  return end;
+}
+
+void appendNumber(std::string &out, double value, int decimals) {
+  char buffer[kMaxNumberChars];
+  out.append(buffer, static_cast<size_t>(writeNumber(buffer, value, decimals) - buffer));
 }
 
 std::string number(double value) {
@@ -120,13 +129,19 @@ std::string number(double value) {
   return out;
 }
 
-void appendColor(std::string &out, Rgb color) {
+char *writeColor(char *at, Rgb color) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const char text[7] = {'#',
-                        kHex[color.red >> 4],   kHex[color.red & 15],
-                        kHex[color.green >> 4], kHex[color.green & 15],
-                        kHex[color.blue >> 4],  kHex[color.blue & 15]};
-  out.append(text, sizeof text);
+  const char text[kColorChars] = {'#',
+                                  kHex[color.red >> 4],   kHex[color.red & 15],
+                                  kHex[color.green >> 4], kHex[color.green & 15],
+                                  kHex[color.blue >> 4],  kHex[color.blue & 15]};
+  std::memcpy(at, text, sizeof text);
+  return at + sizeof text;
+}
+
+void appendColor(std::string &out, Rgb color) {
+  char text[kColorChars];
+  out.append(text, static_cast<size_t>(writeColor(text, color) - text));
 }
 
 std::string colorText(Rgb color) {
