@@ -70,10 +70,12 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   }
   auto appendMatrix = [&](std::string &out, Vec at) {
     out += matrixHead_;
-    appendNumber(out, at.x);
-    out += ' ';
-    appendNumber(out, at.y);
-    out += ')';
+    char buffer[2 * kMaxNumberChars + 2];
+    char *end = writeNumber(buffer, at.x);
+    *end++ = ' ';
+    end = writeNumber(end, at.y);
+    *end++ = ')';
+    out.append(buffer, static_cast<size_t>(end - buffer));
   };
   const FontMarkup &fontMarkup = fontMarkupOf(picture::fontNameOf(state_));
   const picture::FontLook &font = fontMarkup.look;
