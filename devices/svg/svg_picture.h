@@ -91,8 +91,9 @@ class Picture {
   Rgb color(int32_t index) const { return state_.color(index); }
   double lineWidthOf(int32_t width) const { return picture::lineWidthOf(width, frame()); }
   // Names a definition, adding it on first use: one id per distinct content (of the last
-  // kMaxRememberedDefinitions). It is written just before the element that uses it.
-  std::string define(std::string_view prefix, std::string content);
+  // kMaxRememberedDefinitions). It is written just before the element that uses it. The id
+  // stays valid until the next definition.
+  const std::string &define(std::string_view prefix, std::string content);
   // The document's start: the page, the title and the background.
   std::string prologue(bool cropped) const;
   // The group that places picture coordinates on the page by `frame`, closing one by another.
