@@ -144,6 +144,7 @@ class Picture {
     std::string style;   // its weight and slant, when not regular
   };
   const FontMarkup &fontMarkupOf(std::string_view fontName);
+  const FontMarkup &findFontMarkup(std::string_view fontName);
   static FontMarkup makeFontMarkup(std::string_view fontName);
   // The element being written and its path data: buffers reused from element to element, so
   // that writing one allocates nothing once they have grown.
@@ -178,6 +179,10 @@ class Picture {
   std::string element_, path_, textShared_, textContent_;
   static constexpr size_t kMaxRememberedFonts = 64;
   std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
+  // The font last asked for and its markup, which stays where it is until fontMarkups_ is
+  // cleared, in a search that sets these again.
+  std::string lastFontName_;
+  const FontMarkup *lastFontMarkup_ = nullptr;
   // The start of a text's transform for the text directions last used.
   bool matrixKnown_ = false;
   Vec matrixBase_, matrixUp_;

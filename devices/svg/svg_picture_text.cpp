@@ -29,6 +29,15 @@ Picture::FontMarkup Picture::makeFontMarkup(std::string_view fontName) {
 }
 
 const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
+  // Texts in a row mostly keep their font.
+  if (lastFontMarkup_ != nullptr && fontName == lastFontName_) return *lastFontMarkup_;
+  const FontMarkup &markup = findFontMarkup(fontName);
+  lastFontName_.assign(fontName);
+  lastFontMarkup_ = &markup;
+  return markup;
+}
+
+const Picture::FontMarkup &Picture::findFontMarkup(std::string_view fontName) {
   // A font's markup follows from its name alone, and a batch of pictures uses the same few
   // fonts: the first names met are kept for every picture the process draws and never
   // dropped, so that a reference to one stays valid while the library is loaded. Names
