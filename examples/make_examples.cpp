@@ -87,7 +87,7 @@ std::string lines() {
   for (int i = 0; i < 6; ++i) {
     const int16_t x = static_cast<int16_t>(400 + 250 * i);
     d.lineWidth(widths[i]).lineColour(kDarkRed).polyline({{x, 1250}, {static_cast<int16_t>(x + 150), 1650}});
-    caption(d, x, 1750, "w" + std::to_string(widths[i]));
+    caption(d, x, 1750, std::string("w").append(std::to_string(widths[i])));
   }
   // Line ends (0 square, 1 arrow, 2 round): alike at both ends, then mixed.
   const int16_t ends[][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {2, 1}};

@@ -114,7 +114,7 @@ struct HandleFree {
 using HandleBlock = std::unique_ptr<void, HandleFree>;
 
 // A fresh record handle (zero-filled StreamRecord); null when memory is short.
-inline void *allocRecord() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
+inline void *allocRecord() { return tavio::newRecordHandle(); }
 
 // A new read record copied from `source` (the container's file stream or one of its read
 // records), in `handle`. It starts an empty buffer, over a container file one of its own held

@@ -91,6 +91,7 @@ bool readAt(void *stream, uint64_t offset, void *destination, size_t count) {
 bool writeRun(void *stream, const void *source, size_t count) {
   if (count == 0) return true;
   StreamRecord &c = *recordOf(stream);
+  const ReadViewRefresh refresh(c);
   const bool fitsInBuffer = c.pos >= 0 && int64_t{c.limit} - c.pos + 1 >= static_cast<int64_t>(count);
   if (kindOfRecord(c, false) != Kind::File || fitsInBuffer || fileno(c.file) < 0) {
     // Runs the buffer takes whole, other streams, and C streams without a descriptor: through
@@ -136,8 +137,11 @@ bool writeRun(void *stream, const void *source, size_t count) {
                           static_cast<int32_t>(rest);
 }
 
+void *newRecordHandle() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamBody)); }
+
 void resetBuffer(void *stream) {
   StreamRecord &r = *recordOf(stream);
+  const ReadViewRefresh refresh(r);
   r.pos = 0;
   r.last = -1;
   r.limit = kBufferLastIndex;
@@ -147,6 +151,7 @@ void resetBuffer(void *stream) {
 
 bool startOwnBuffer(void *stream) {
   StreamRecord &r = *recordOf(stream);
+  const ReadViewRefresh refresh(r);
   if (r.next != kMemoryStreamMark) resetBuffer(stream);
   if (r.file == nullptr) return true;
   r.buffer = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, TAV_BUFFER_SIZE);
@@ -155,7 +160,11 @@ bool startOwnBuffer(void *stream) {
 
 void releaseOwnBuffer(void *stream) {
   StreamRecord &r = *recordOf(stream);
-  if (r.file != nullptr) GlobalFree(r.buffer);
+  if (r.file != nullptr) {
+    GlobalFree(r.buffer);
+    r.buffer = nullptr;
+  }
+  syncReadView(r);
 }
 
 int32_t position(void *stream) {

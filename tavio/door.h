@@ -43,6 +43,10 @@ bool writeRun(void *stream, const void *source, size_t count);
 // An empty buffer at offset 0, as a record that has read nothing (the block stays).
 void resetBuffer(void *stream);
 
+// A fresh, zero-filled handle for a stream record, with room for what the stream library keeps
+// beside the record; null when memory is short. Every record handle is made here.
+void *newRecordHandle();
+
 // A record copied whole from another one (a storage or stream of a container) starts an empty
 // buffer: over a file, a block of its own, so that records never see each other's buffered
 // bytes. False when memory is short (nothing is left to release).

@@ -1,7 +1,9 @@
 // The buffer of file and memory streams: filling it from the file, writing it back, growing
 // a memory block, and positioning the C stream underneath.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,6 +28,7 @@ int32_t fileLength(FILE *file) {
 bool growMemoryBlock(StreamRecord &r, int64_t newLimit) {
   // The limit is an i32 index: a block that would outgrow it is refused, never wrapped.
   if (newLimit < 0 || newLimit >= INT32_MAX) return false;
+  const ReadViewRefresh refresh(r);  // the old block is gone once the new one is in place
   void *grown = GlobalReAlloc(r.buffer, static_cast<uint32_t>(newLimit + 1), 0);
   if (grown == nullptr) return false;
   r.buffer = grown;
@@ -38,6 +41,31 @@ bool growMemoryBlock(StreamRecord &r, int64_t newLimit) {
 }  // namespace tavio
 
 using namespace tavio;
+
+namespace {
+
+// A file the library opened by name itself is read at the offset it asks for, in one call
+// instead of a seek and a read: nothing else reads that descriptor by its position, and every
+// other use of the file positions it first.
+bool readsAtOffset(const StreamRecord &r) {
+  return r.namedFile != 0 && r.handedIn == 0 && r.file != stdin && r.file != stdout && !isSequentialFile(r) &&
+         fileno(r.file) >= 0;
+}
+
+// Up to `wanted` bytes at `offset`, fewer only at the end of the file; -1 on failure.
+int64_t readAtOffset(int fd, unsigned char *to, size_t wanted, int64_t offset) {
+  size_t got = 0;
+  while (got < wanted) {
+    const ssize_t moved = pread(fd, to + got, wanted - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return -1;
+    if (moved == 0) break;
+    got += static_cast<size_t>(moved);
+  }
+  return static_cast<int64_t>(got);
+}
+
+}  // namespace
 
 // tavSeek hands its origin to the C library for files.
 static_assert(TAV_SEEK_START == SEEK_SET && TAV_SEEK_CURRENT == SEEK_CUR && TAV_SEEK_END == SEEK_END);
@@ -57,10 +85,12 @@ int32_t FillTavIOBuf(void *stream) {
   if (stream == nullptr) return -1;
   StreamRecord &r = *recordOf(stream);
   if (r.next == kMemoryStreamMark) return 0;  // a memory block's end of data is `last`
+  const ReadViewRefresh refresh(r);
   if (r.file == nullptr || r.buffer == nullptr) return -1;
   if (r.dirty != 0 && FlushTavIO(stream) == -1) r.error = -1;  // the unwritten bytes are lost
   const int32_t from = r.next;
-  if (!isSequentialFile(r) && unxSeek(r.file, from, SEEK_SET) < 0) {
+  const bool atOffset = readsAtOffset(r);
+  if (from < 0 || (!atOffset && !isSequentialFile(r) && unxSeek(r.file, from, SEEK_SET) < 0)) {
     r.error = -1;
     return -1;
   }
@@ -72,9 +102,17 @@ int32_t FillTavIOBuf(void *stream) {
   // buffer is asked for: whatever the file has gained since is read, not lost.
   if (const int64_t rest = int64_t{r.length} - from; rest > 0 && static_cast<uint64_t>(rest) < wanted)
     wanted = static_cast<size_t>(rest);
-  const size_t got = std::fread(bufferBytes(r), 1, wanted, r.file);
-  if (got < wanted && std::ferror(r.file)) {
-    std::clearerr(r.file);
+  int64_t got;
+  if (atOffset) {
+    got = readAtOffset(fileno(r.file), bufferBytes(r), wanted, from);
+  } else {
+    got = static_cast<int64_t>(std::fread(bufferBytes(r), 1, wanted, r.file));
+    if (static_cast<size_t>(got) < wanted && std::ferror(r.file)) {
+      std::clearerr(r.file);
+      got = -1;
+    }
+  }
+  if (got < 0) {
     r.error = -1;
     return -1;
   }
@@ -90,6 +128,7 @@ int32_t FillTavIOBuf(void *stream) {
 int32_t FlushTavIO(void *stream) {
   if (stream == nullptr) return -1;
   StreamRecord &r = *recordOf(stream);
+  const ReadViewRefresh refresh(r);
   if (r.next == kMemoryStreamMark) {
     // Without an increment the block cannot grow: the write fails instead of looping.
     if (r.growBy <= 0) return -1;

@@ -204,7 +204,9 @@ int32_t readByKind(void *stream, void *destination, int32_t count, bool consultD
       break;
   }
   if (count == 0) return 0;
-  return bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
+  const int32_t got = bufferedRead(stream, r, static_cast<unsigned char *>(destination), count);
+  syncReadView(r);  // the reads after this one take the buffered bytes at once
+  return got;
 }
 
 // tavSeek, with docMode consulted or not as for readByKind.
@@ -229,6 +231,7 @@ int32_t seekByKind(void *stream, int32_t offset, uint32_t whence, bool consultDo
     case StreamKind::File:
       break;
   }
+  const ReadViewRefresh refresh(r);
   return bufferedSeek(stream, r, offset, whence);
 }
 
@@ -269,12 +272,17 @@ int32_t tavio::writeThroughKind(void *stream, const void *source, int32_t count)
       break;
   }
   if (count <= 0) return 0;
+  const ReadViewRefresh refresh(r);
   return bufferedWrite(stream, r, static_cast<const unsigned char *>(source), count);
 }
 
 extern "C" {
 
-int32_t tavRead(void *stream, void *destination, int32_t count) { return readBytes(stream, destination, count); }
+// Placed at the start of a cache line: the one-byte path then lies in one line, and its speed
+// no longer depends on where the linker happens to put it (measured: up to a tenth apart).
+[[gnu::aligned(64)]] int32_t tavRead(void *stream, void *destination, int32_t count) {
+  return readBytes(stream, destination, count);
+}
 
 int32_t tavWrite(void *stream, const void *source, int32_t count) { return writeBytes(stream, source, count); }
 

@@ -8,6 +8,7 @@
 
 #include "im_gem2/platform.h"
 #include "im_gem2/tavio.h"
+#include "tavio/door.h"
 #include "tavio/host_opener.h"
 #include "tavio/stream_record.h"
 
@@ -18,7 +19,7 @@ namespace {
 void *asResult(intptr_t value) { return reinterpret_cast<void *>(value); }
 
 // A zero-filled record in a fresh handle, or null.
-void *newStreamHandle() { return GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, sizeof(StreamRecord)); }
+void *newStreamHandle() { return newRecordHandle(); }
 
 // Step taken without a descriptor and with the create bit: a stream object of the host's
 // own. Null when the host publishes no opener or its opener declines.

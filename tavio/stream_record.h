@@ -1,7 +1,8 @@
 // Internal view of a stream handle: reaching its record, telling the kinds of stream apart,
-// and the constants of the buffer.
+// the constants of the buffer, and the read view kept beside the record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +25,28 @@ enum class StreamKind { Callback, HostObject, Document, Memory, File };
 inline void *handleData(void *handle) { return static_cast<MemoryHandleHeader *>(handle)->data; }
 
 inline StreamRecord *recordOf(void *stream) { return static_cast<StreamRecord *>(handleData(stream)); }
+
+// The bytes tavRead may take from the buffer without telling the kind of stream: while
+// `readable` is nonzero the record is a file or memory stream, `bytes` is its buffer's data
+// and `readable` is last + 1; zero sends every read the long way. It is kept from the record
+// alone (syncReadView) after each change of the buffer, of `last` or of the stream's kind,
+// so it never claims a byte the record does not hold. `pos` stays the record's own, and
+// docMode, which the compound layer switches in the record itself, is checked on every read.
+struct ReadView {
+  const unsigned char *bytes;
+  uint32_t readable;
+};
+
+// A stream handle holds the public record and, after it, what the library keeps for itself;
+// a record copied whole into another handle (as the compound layer makes its records) thus
+// leaves the copy's view zero, and the copy's first read sets it up.
+struct StreamBody {
+  StreamRecord record;
+  ReadView view;
+};
+static_assert(offsetof(StreamBody, record) == 0);
+
+inline ReadView &viewOf(StreamRecord &r) { return reinterpret_cast<StreamBody &>(r).view; }
 
 // The order in which every operation tells the kinds apart. Only reads and seeks consult
 // docMode: compound streams are written and closed through their callback.
@@ -52,6 +75,28 @@ inline bool isBuffered(const StreamRecord &r, bool consultDocMode) {
 
 // Bytes that can be read from the buffer at `pos` without a fill (0 or less when none).
 inline int64_t bufferedBytesAhead(const StreamRecord &r) { return int64_t{r.last} - r.pos + 1; }
+
+// Sets the read view from the record: the buffered bytes of a file or memory stream, none for
+// the other kinds and for an empty buffer.
+inline void syncReadView(StreamRecord &r) {
+  ReadView &v = viewOf(r);
+  const bool buffered = r.callback == nullptr && r.hostStream == nullptr && r.buffer != nullptr && r.last >= 0;
+  v.bytes = buffered ? bufferBytes(r) : nullptr;
+  v.readable = buffered ? static_cast<uint32_t>(r.last) + 1 : 0;
+}
+
+// Held by every operation that may move, refill, empty or replace the buffer: the view is
+// off while the operation runs and set again from the record when it ends, on every path.
+class ReadViewRefresh {
+ public:
+  explicit ReadViewRefresh(StreamRecord &r) : r_(r) { viewOf(r).readable = 0; }
+  ~ReadViewRefresh() { syncReadView(r_); }
+  ReadViewRefresh(const ReadViewRefresh &) = delete;
+  ReadViewRefresh &operator=(const ReadViewRefresh &) = delete;
+
+ private:
+  StreamRecord &r_;
+};
 
 // Reads and writes up to this many bytes are served inline, without a call; longer ones pay
 // for a memcpy anyway.
@@ -87,23 +132,28 @@ bool growMemoryBlock(StreamRecord &r, int64_t newLimit);
 // full path).
 int32_t readThroughKind(void *stream, void *destination, int32_t count);
 
-// tavRead: a few bytes already in the buffer cost a short copy and no call.
+// tavRead: a few bytes already in the buffer cost a short copy and no call. The read view
+// answers at once whether they are there, so the one-byte read costs about what getc costs:
+// the record's address, `pos` against the view, docMode, the byte.
 [[gnu::always_inline]] inline int32_t readBytes(void *stream, void *destination, int32_t count) {
-  if (count == 1) {  // the commonest call: one byte, checked first
+  if (count == 1) [[likely]] {  // the commonest call: one byte, checked first
     if (stream != nullptr) [[likely]] {
       StreamRecord &r = *recordOf(stream);
-      const int32_t pos = r.pos;
-      if (pos <= r.last && isBuffered(r, true)) [[likely]] {
-        *static_cast<unsigned char *>(destination) = bufferBytes(r)[pos];
-        r.pos = pos + 1;
+      const ReadView &v = viewOf(r);
+      const auto pos = static_cast<uint32_t>(r.pos);  // a negative pos is never below readable
+      if (pos < v.readable && r.docMode == 0) [[likely]] {
+        *static_cast<unsigned char *>(destination) = v.bytes[pos];
+        r.pos = static_cast<int32_t>(pos + 1);
         return 1;
       }
     }
   } else if (stream != nullptr && count > 0 && count <= kInlineBytes) {
     StreamRecord &r = *recordOf(stream);
-    if (bufferedBytesAhead(r) >= count && isBuffered(r, true)) {
-      copySmall(static_cast<unsigned char *>(destination), bufferBytes(r) + r.pos, count);
-      r.pos += count;
+    const ReadView &v = viewOf(r);
+    const auto pos = static_cast<uint32_t>(r.pos);
+    if (uint64_t{pos} + static_cast<uint32_t>(count) <= v.readable && r.docMode == 0) {
+      copySmall(static_cast<unsigned char *>(destination), v.bytes + pos, count);
+      r.pos = static_cast<int32_t>(pos) + count;
       return count;
     }
   }

@@ -4,12 +4,14 @@
 // getc calls assembling it, tavReadLine against fgets on a 64 MB text of LF-ended lines of 0
 // to 120 characters, and tavReadStruct "C3S" per record against a tavRead of the same 7 bytes
 // with a hand-written decode. Prints each ratio (stream library time / baseline time) after
-// the table.
+// the table; with --benchmark_repetitions, the ratio of the median times and the spread of
+// the ratios of the single repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -30,6 +32,9 @@ const std::string &benchFile() {
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
     for (size_t done = 0; done < kFileSize; done += chunk.size())
       if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
+    // On disk before any timing: write-back of the fresh pages, running meanwhile (some of it
+    // on the measuring core), would slow whichever benchmark comes first.
+    if (fsync(fd) != 0) std::abort();
     close(fd);
     std::atexit([] { unlink(benchFile().c_str()); });
     return std::string(name);
@@ -51,6 +56,9 @@ const std::string &textFile() {
       text.push_back('\n');
     }
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    // On disk before any timing: write-back of the fresh pages, running meanwhile (some of it
+    // on the measuring core), would slow whichever benchmark comes first.
+    if (fsync(fd) != 0) std::abort();
     close(fd);
     std::atexit([] { unlink(textFile().c_str()); });
     return std::string(name);
@@ -216,7 +224,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
@@ -232,19 +240,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nratio (stream library / baseline; bars: <= 1.0, C3S <= 3.0)\n");
     for (const auto &[ours, baseline] : pairs) {
       const auto a = times_.find(ours), b = times_.find(baseline);
-      if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("  %-22s / %-22s %6.2f\n", ours, baseline, a->second / b->second);
+      if (a == times_.end() || b == times_.end() || median(b->second) <= 0) continue;
+      std::printf("  %-22s / %-22s %6.2f", ours, baseline, median(a->second) / median(b->second));
+      // Repetition i of one against repetition i of the other: the spread of the ratio.
+      const size_t n = std::min(a->second.size(), b->second.size());
+      if (n > 1) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < n; ++i) ratios.push_back(a->second[i] / b->second[i]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("   (%zu repetitions: %.2f to %.2f)", n, ratios.front(), ratios.back());
+      }
+      std::printf("\n");
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  benchFile();
+  textFile();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

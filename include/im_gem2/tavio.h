@@ -3,9 +3,11 @@
  * typed values, lines and byte order; structures described by layout strings; file copying,
  * temporary names, base names and small allocations.
  *
- * A stream handle is a memory handle (platform.h) holding one StreamRecord. tavOpen returns
- * it, tavClose frees it; null is never a valid stream. Every function that takes a stream
- * accepts null and returns the error result named in its comment. */
+ * A stream handle is a memory handle (platform.h) holding one StreamRecord, followed by a
+ * little state private to the library: handles are made only by tavOpen and the storage
+ * functions. tavOpen returns it, tavClose frees it; null is never a valid stream. Every
+ * function that takes a stream accepts null and returns the error result named in its
+ * comment. */
 #ifndef IM_GEM2_TAVIO_H
 #define IM_GEM2_TAVIO_H
 

@@ -425,6 +425,82 @@ TEST(Streams, MemoryContainersRead) {
   GlobalFree(GlobalHandle(address));
 }
 
+// Streams read a byte at a time, in turns, with seeks and with other streams opened between
+// the bytes (the opening reads the container through the storage's own record, docMode
+// switched off and on again): each stream gives its own bytes, over a file and over memory.
+TEST(Streams, ByteReadsInTurnsWithOpensAndSeeksBetween) {
+  SampleTree tree;
+  std::string bytes = tree.b.build();
+  TempDir dir;
+  const std::string path = save(dir, bytes);
+  bytes += '\xFF';  // the memory stream's end marker
+  void *handle = GlobalAlloc(GMEM_MOVEABLE_ZEROINIT, static_cast<uint32_t>(bytes.size()));
+  void *address = GlobalLock(handle);
+  std::memcpy(address, bytes.data(), bytes.size());
+  OpenDescriptor d{};
+  d.source = &address;
+  d.size = static_cast<uint32_t>(bytes.size());
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "memory" : "file");
+    void *file = inMemory ? tavOpen(nullptr, &d, TAV_OPEN_READ) : tavOpen(const_cast<char *>(path.c_str()), nullptr, 0);
+    ASSERT_NE(file, nullptr);
+    void *root = tavOpenStorage(file, "R");
+    ASSERT_NE(root, nullptr);
+    // The root's record read the header from the container's buffer; its own reads go to the
+    // compound layer, one byte as forty.
+    unsigned char byte = 0;
+    unsigned char forty[40];
+    const int32_t one = tavRead(root, &byte, 1);
+    ASSERT_EQ(tavSeek(root, 0, TAV_SEEK_START), 0);
+    ASSERT_EQ(tavRead(root, forty, 40), one > 0 ? 40 : one);
+    if (one > 0) {
+      EXPECT_EQ(byte, forty[0]);
+    }
+    void *big = tavOpenStream(root, "Big");
+    ASSERT_NE(big, nullptr);
+    const std::string bigBytes = pattern(9000, 3), dataBytes = pattern(300, 1);
+    std::string gotBig, gotData;
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(tavRead(big, &byte, 1), 1);
+      gotBig += static_cast<char>(byte);
+    }
+    void *data = tavOpenStream(root, "Data");
+    ASSERT_NE(data, nullptr);
+    for (int i = 0; i < 300; ++i) {
+      ASSERT_EQ(tavRead(data, &byte, 1), 1);
+      gotData += static_cast<char>(byte);
+      ASSERT_EQ(tavRead(big, &byte, 1), 1);
+      gotBig += static_cast<char>(byte);
+    }
+    EXPECT_EQ(tavRead(data, &byte, 1), 0);
+    EXPECT_EQ(gotData, dataBytes);
+    EXPECT_EQ(gotBig, bigBytes.substr(0, 400));
+    void *abc = tavOpenStorage(root, "ABC");  // another search through the root's record
+    ASSERT_NE(abc, nullptr);
+    ASSERT_EQ(tavSeek(big, 8990, TAV_SEEK_START), 8990);
+    std::string tail;
+    while (tavRead(big, &byte, 1) == 1) tail += static_cast<char>(byte);
+    EXPECT_EQ(tail, bigBytes.substr(8990));
+    ASSERT_EQ(tavSeek(data, 7, TAV_SEEK_START), 7);
+    ASSERT_EQ(tavRead(data, &byte, 1), 1);
+    EXPECT_EQ(byte, static_cast<unsigned char>(dataBytes[7]));
+    EXPECT_EQ(tavCloseStream(big), 0);
+    EXPECT_EQ(tavCloseStream(data), 0);
+    EXPECT_EQ(tavCloseStorage(abc), 0);
+    EXPECT_EQ(tavCloseStorage(root), 0);
+    // The container's own stream reads its bytes as before.
+    ASSERT_EQ(tavSeek(file, 0, TAV_SEEK_START), 0);
+    std::string head;
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_EQ(tavRead(file, &byte, 1), 1);
+      head += static_cast<char>(byte);
+    }
+    EXPECT_EQ(head, bytes.substr(0, 8));
+    tavClose(file);
+  }
+  GlobalFree(GlobalHandle(address));
+}
+
 TEST(Chains, GetSectAndGetEndSect) {
   const uint32_t table[8] = {1, 2, 0xFFFFFFFE, 4, 0xFFFFFFFE, 7, 0xFFFFFFFF, 3};
   EXPECT_EQ(tavGetSect(5, 1000, 512, table, 8), 7u);   // one link

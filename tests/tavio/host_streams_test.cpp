@@ -122,6 +122,31 @@ TEST_F(CallbackStream, AdoptedCallbackIsNotOpenedAgain) {
   EXPECT_EQ(state.calls[0].stream, &adopted);
 }
 
+// Reads of one or a few bytes, which file and memory streams serve from their buffer without a
+// call, reach the host every time, with and without seeks between them.
+TEST_F(CallbackStream, SmallReadsEachReachTheCallback) {
+  OpenDescriptor d{};
+  d.callback = hostProcedure;
+  void *s = tavOpen(nullptr, &d, 0);
+  ASSERT_NE(s, nullptr);
+  std::string got;
+  char c[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(tavRead(s, c, 1), 1);
+    got += c[0];
+  }
+  ASSERT_EQ(tavSeek(s, 6, SEEK_SET), 6);
+  ASSERT_EQ(tavRead(s, c, 1), 1);
+  got += c[0];
+  ASSERT_EQ(tavRead(s, c, 3), 3);
+  got.append(c, 3);
+  EXPECT_EQ(got, "0126789");
+  EXPECT_EQ(tavClose(s), 0);
+  const uint32_t ops[] = {TAV_OP_OPEN, TAV_OP_READ, TAV_OP_READ, TAV_OP_READ, TAV_OP_SEEK, TAV_OP_READ, TAV_OP_READ, TAV_OP_CLOSE};
+  ASSERT_EQ(state.calls.size(), std::size(ops));
+  for (size_t i = 0; i < std::size(ops); ++i) EXPECT_EQ(state.calls[i].op, ops[i]) << i;
+}
+
 TEST_F(CallbackStream, ExistenceAndRemovalGoToTheCallback) {
   OpenDescriptor d{};
   d.callback = hostProcedure;
@@ -239,6 +264,25 @@ TEST_F(HostObjectStream, OpenerMakesTheStreamWhenCreating) {
   const std::vector<std::string> expected = {"control 6 wanted.tmp", "read 4", "write 5", "seek 2 0", "tell",
                                              "seek 0 2", "tell", "read 4", "close"};
   EXPECT_EQ(o.log, expected);
+}
+
+TEST_F(HostObjectStream, SmallReadsEachReachTheObject) {
+  char name[] = "bytes.tmp";
+  void *s = tavOpen(name, nullptr, TAV_OPEN_CREATE_WRITE);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  std::string got;
+  char c[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(tavRead(s, c, 1), 1);
+    got += c[0];
+  }
+  ASSERT_EQ(tavRead(s, c, 2), 2);
+  got.append(c, 2);
+  EXPECT_EQ(got, "host");
+  EXPECT_EQ(tavClose(s), 0);
+  const std::vector<std::string> expected = {"control 6 bytes.tmp", "read 1", "read 1", "read 2", "close"};
+  EXPECT_EQ(made[0]->log, expected);
 }
 
 TEST_F(HostObjectStream, NonzeroControlEmptiesTheName) {

@@ -238,23 +238,32 @@ TEST(StreamBuffer, FailuresOfTheFileSetTheErrorForGood) {
 namespace {
 
 // A record with docMode set belongs to the compound-document layer: its reads and seeks go
-// there and never reach the file's buffer; writes are not consulted and stay in the buffer.
+// there and never reach the file's buffer, however many of its bytes the buffer holds and
+// however they were read before; writes are not consulted and stay in the buffer.
 TEST(StreamBuffer, DocumentModeSendsReadsAndSeeksAway) {
   TempDir dir;
   std::string name = dir.file("container");
   writeFile(name, "0123456789");
   StreamGuard s(tavOpen(name.data(), nullptr, 2));
   char got[4] = {'#', '#', '#', '#'};
-  ASSERT_EQ(tavRead(s, got, 2), 2);
+  ASSERT_EQ(tavRead(s, got, 1), 1);
+  ASSERT_EQ(tavRead(s, got + 1, 1), 1);
   StreamRecord &r = recordOf(s);
   r.docMode = 1;
+  EXPECT_LE(tavRead(s, got + 2, 1), 0);
   EXPECT_LE(tavRead(s, got, 4), 0);
+  EXPECT_LE(tavRead(s, got, 2), 0);
   EXPECT_EQ(std::string(got, 4), "01##");
   EXPECT_NE(tavSeek(s, 5, SEEK_SET), 5);
   EXPECT_EQ(r.pos, 2);
   EXPECT_EQ(tavWrite(s, "AB", 2), 2);
   r.docMode = 0;
   EXPECT_EQ(tavSeek(s, 0, SEEK_CUR), 4);
+  ASSERT_EQ(tavRead(s, got, 1), 1);  // the file path again, at once
+  EXPECT_EQ(got[0], '4');
+  ASSERT_EQ(tavSeek(s, 2, SEEK_SET), 2);
+  ASSERT_EQ(tavRead(s, got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "AB");
   EXPECT_EQ(s.close(), 0);
   EXPECT_EQ(readFile(name), "01AB456789");
 }

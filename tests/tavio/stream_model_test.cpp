@@ -1,6 +1,7 @@
-// Long random runs of reads, writes and seeks on file and memory streams, checked step by
-// step against a plain string that models the data. Catches buffer bookkeeping faults that
-// single cases miss (stale bytes after a refill, lost write-back, wrong positions).
+// Long random runs of reads (of any size, byte by byte, as values and as lines), writes and
+// seeks on file and memory streams, checked step by step against a plain string that models
+// the data. Catches buffer bookkeeping faults that single cases miss (stale bytes after a
+// refill or a growth, lost write-back, wrong positions).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,23 @@ struct Model {
     data.replace(position, bytes.size(), bytes);
     position += bytes.size();
   }
+  // tavReadLine's result and stored characters for a line of at most max characters.
+  int32_t readLine(std::string &line, int32_t max) {
+    line.clear();
+    for (;;) {
+      if (static_cast<int32_t>(line.size()) >= max) return max;
+      const std::string byte = read(1);
+      if (byte.empty()) return -1;
+      if (byte[0] == '\n') return static_cast<int32_t>(line.size());
+      if (byte[0] == '\r') {
+        const std::string after = read(1);
+        if (after.empty()) return -1;
+        if (after[0] != '\n') position -= 1;
+        return static_cast<int32_t>(line.size());
+      }
+      line += byte[0];
+    }
+  }
 };
 
 // Sizes around the buffer's edges come up often.
@@ -40,11 +58,21 @@ int32_t pickSize(std::mt19937 &random) {
   return sizes[random() % std::size(sizes)];
 }
 
+// Bytes to write: mostly any byte but NUL, with line endings among them.
+std::string randomBytes(std::mt19937 &random, size_t n) {
+  std::string bytes(n, '\0');
+  for (char &c : bytes) {
+    const unsigned pick = random() % 64;
+    c = pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<char>(random() % 255 + 1);
+  }
+  return bytes;
+}
+
 void runOperations(void *s, Model &model, std::mt19937 &random, int steps, size_t maxPosition) {
   std::vector<char> buffer(40000);
   for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE(step);
-    switch (random() % 4) {
+    switch (random() % 7) {
       case 0: {
         const int32_t n = pickSize(random);
         const std::string expected = model.read(static_cast<size_t>(n));
@@ -53,8 +81,7 @@ void runOperations(void *s, Model &model, std::mt19937 &random, int steps, size_
         break;
       }
       case 1: {
-        std::string bytes(static_cast<size_t>(pickSize(random)), '\0');
-        for (char &c : bytes) c = static_cast<char>(random() % 255 + 1);
+        const std::string bytes = randomBytes(random, static_cast<size_t>(pickSize(random)));
         model.write(bytes);
         ASSERT_EQ(tavWrite(s, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
         break;
@@ -63,6 +90,36 @@ void runOperations(void *s, Model &model, std::mt19937 &random, int steps, size_
         const auto target = static_cast<int32_t>(random() % (maxPosition + 1));
         model.position = static_cast<size_t>(target);
         ASSERT_EQ(tavSeek(s, target, SEEK_SET), target);
+        break;
+      }
+      case 4: {  // a run of one-byte reads, as getc-style readers make them
+        const int run = 1 + static_cast<int>(random() % 600);
+        for (int i = 0; i < run; ++i) {
+          const std::string expected = model.read(1);
+          unsigned char byte = 0;
+          ASSERT_EQ(tavRead(s, &byte, 1), static_cast<int32_t>(expected.size())) << i;
+          if (!expected.empty()) {
+            ASSERT_EQ(byte, static_cast<unsigned char>(expected[0])) << i;
+          }
+        }
+        break;
+      }
+      case 5: {  // values and lines take the bytes from the buffer in their own ways
+        if (random() % 2 == 0) {
+          const std::string expected = model.read(2);
+          uint16_t value = 0;
+          ASSERT_EQ(tavReadShort(s, &value, 1), expected.size() == 2 ? 1 : 0);
+          if (expected.size() == 2) {
+            ASSERT_EQ(value, static_cast<uint16_t>(static_cast<unsigned char>(expected[0]) |
+                                                   static_cast<unsigned char>(expected[1]) << 8));
+          }
+        } else {
+          const auto max = 1 + static_cast<int32_t>(random() % 200);
+          std::string line;
+          const int32_t expected = model.readLine(line, max);
+          ASSERT_EQ(tavReadLine(s, buffer.data(), max), expected);
+          ASSERT_EQ(std::string(buffer.data(), line.size()), line);
+        }
         break;
       }
       default: {
