@@ -11,7 +11,12 @@ constexpr char kLowerHex[] = "0123456789abcdef";
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 std::string pointText(const DrvPoint &p) {
-  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  std::string text = "(";
+  text += std::to_string(p.x);
+  text += ',';
+  text += std::to_string(p.y);
+  text += ')';
+  return text;
 }
 
 }  // namespace
@@ -55,8 +60,13 @@ TraceLine &TraceLine::value(const DrvColorRecord *record) {
 
 TraceLine &TraceLine::rgb(const drvrgb *c) {
   if (c == nullptr) return word("null");
-  return word("rgb(" + std::to_string(c->red & 0xFF) + "," + std::to_string(c->green & 0xFF) +
-              "," + std::to_string(c->blue & 0xFF) + ")");
+  std::string text = "rgb(";
+  for (const uint32_t channel : {c->red & 0xFF, c->green & 0xFF, c->blue & 0xFF}) {
+    text += std::to_string(channel);
+    text += ',';
+  }
+  text.back() = ')';
+  return word(text);
 }
 
 TraceLine &TraceLine::quoted(const char *text) {

@@ -8,7 +8,11 @@ namespace peer {
 
 namespace {
 
-std::string streamName(size_t i) { return "S" + std::to_string(i); }
+std::string streamName(size_t i) {
+  std::string name = "S";
+  name += std::to_string(i);
+  return name;
+}
 
 }  // namespace
 

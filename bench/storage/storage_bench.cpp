@@ -53,7 +53,11 @@ std::vector<char> &chunkData() {
   return data;
 }
 
-std::string streamName(size_t i) { return "S" + std::to_string(i); }
+std::string streamName(size_t i) {
+  std::string name = "S";
+  name += std::to_string(i);
+  return name;
+}
 
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,6 +1,7 @@
 // The document around the elements: its prologue (the page, the title, the background), the
 // groups that place picture coordinates on the page, the definitions just before the element
 // that first uses them, and the output through a buffer of fixed size.
+#include <algorithm>
 #include <cstdio>
 
 #include "devices/picture/page.h"
@@ -9,21 +10,24 @@
 
 namespace img::svg {
 
-std::string Picture::define(std::string_view prefix, std::string content) {
+const std::string &Picture::define(std::string_view prefix, std::string content) {
   // `content` is the definition without its id, starting with its element name.
   if (auto found = definitionIds_.find(content); found != definitionIds_.end()) return found->second;
   if (definitionIds_.size() >= kMaxRememberedDefinitions) {  // bounds what a picture holds
     definitionIds_.clear();
     paintUrls_.clear();
   }
-  std::string id = std::string(prefix) + std::to_string(++definitionCount_);
-  size_t nameEnd = content.find(' ');
-  std::string element = content;
-  element.insert(nameEnd, " id=\"" + id + "\"");
-  pendingDefinitions_ += element;
+  std::string id(prefix);
+  id += std::to_string(++definitionCount_);
+  // The id goes after the element name.
+  const size_t nameEnd = std::min(content.find(' '), content.size());
+  pendingDefinitions_.append(content, 0, nameEnd);
+  pendingDefinitions_ += " id=\"";
+  pendingDefinitions_ += id;
+  pendingDefinitions_ += '"';
+  pendingDefinitions_.append(content, nameEnd);
   pendingDefinitions_ += '\n';
-  definitionIds_.emplace(std::move(content), id);
-  return id;
+  return definitionIds_.emplace(std::move(content), std::move(id)).first->second;
 }
 
 std::string Picture::prologue(bool cropped) const {

@@ -6,9 +6,15 @@ std::string cssFamily(const picture::FontLook &font) {
   std::string family;
   for (std::string_view name : font.families) {
     const bool quoted = name.find(' ') != std::string_view::npos;
-    family += quoted ? "'" + std::string(name) + "', " : std::string(name) + ", ";
+    if (quoted) family += '\'';
+    family += name;
+    family += quoted ? "', " : ", ";
   }
-  if (!font.ownFace.empty()) family += "'" + font.ownFace + "', ";
+  if (!font.ownFace.empty()) {
+    family += '\'';
+    family += font.ownFace;
+    family += "', ";
+  }
   family += font.generic;
   return family;
 }

@@ -11,9 +11,11 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 void appendPoint(std::string &out, Vec p) {
-  appendNumber(out, p.x);
-  out += ' ';
-  appendNumber(out, p.y);
+  char buffer[2 * kMaxNumberChars + 1];
+  char *end = writeNumber(buffer, p.x);
+  *end++ = ' ';
+  end = writeNumber(end, p.y);
+  out.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 }  // namespace
@@ -33,13 +35,17 @@ void appendArcPath(std::string &out, const ConjugateEllipse &e, ArcSpan span) {
   auto axes = e.axes();
   // Rising t turns from A toward B: the positive angular direction when det(A, B) > 0.
   const char *sweepFlag = e.determinant() > 0 ? " 1 " : " 0 ";
+  // "A rx ry angle large sweep x y".
+  char radii[3 * kMaxNumberChars + 3];
+  char *radiiEnd = radii;
+  *radiiEnd++ = 'A';
+  for (double v : {axes.rx, axes.ry, axes.angle}) {
+    radiiEnd = writeNumber(radiiEnd, v);
+    *radiiEnd++ = ' ';
+  }
+  const std::string_view arcHead(radii, static_cast<size_t>(radiiEnd - radii - 1));
   auto arcTo = [&](double t, bool large) {
-    out += 'A';
-    appendNumber(out, axes.rx);
-    out += ' ';
-    appendNumber(out, axes.ry);
-    out += ' ';
-    appendNumber(out, axes.angle);
+    out += arcHead;
     out += large ? " 1" : " 0";
     out += sweepFlag;
     appendPoint(out, e.at(t));

@@ -91,8 +91,9 @@ class Picture {
   Rgb color(int32_t index) const { return state_.color(index); }
   double lineWidthOf(int32_t width) const { return picture::lineWidthOf(width, frame()); }
   // Names a definition, adding it on first use: one id per distinct content (of the last
-  // kMaxRememberedDefinitions). It is written just before the element that uses it.
-  std::string define(std::string_view prefix, std::string content);
+  // kMaxRememberedDefinitions). It is written just before the element that uses it. The id
+  // stays valid until the next definition.
+  const std::string &define(std::string_view prefix, std::string content);
   // The document's start: the page, the title and the background.
   std::string prologue(bool cropped) const;
   // The group that places picture coordinates on the page by `frame`, closing one by another.
@@ -143,6 +144,7 @@ class Picture {
     std::string style;   // its weight and slant, when not regular
   };
   const FontMarkup &fontMarkupOf(std::string_view fontName);
+  const FontMarkup &findFontMarkup(std::string_view fontName);
   static FontMarkup makeFontMarkup(std::string_view fontName);
   // The element being written and its path data: buffers reused from element to element, so
   // that writing one allocates nothing once they have grown.
@@ -177,6 +179,10 @@ class Picture {
   std::string element_, path_, textShared_, textContent_;
   static constexpr size_t kMaxRememberedFonts = 64;
   std::map<std::string, FontMarkup, std::less<>> fontMarkups_;
+  // The font last asked for and its markup, which stays where it is until fontMarkups_ is
+  // cleared, in a search that sets these again.
+  std::string lastFontName_;
+  const FontMarkup *lastFontMarkup_ = nullptr;
   // The start of a text's transform for the text directions last used.
   bool matrixKnown_ = false;
   Vec matrixBase_, matrixUp_;

@@ -53,7 +53,8 @@ std::string traceTile(const picture::PatternCells &cells, double cell) {
 // the process writes: a batch of pictures fills with the same few patterns again and again.
 // Only small ones are kept (a pattern table's entry can make a definition of a megabyte),
 // so that what is kept stays under 4 MiB.
-std::string sharedDefinition(std::string key, const std::function<std::string()> &make) {
+template <class Make>
+std::string sharedDefinition(std::string key, const Make &make) {
   static constexpr size_t kMaxDefinitions = 256, kMaxKeptSize = 16 * 1024;
   static std::mutex mutex;
   static std::map<std::string, std::string, std::less<>> definitions;
@@ -106,7 +107,7 @@ const std::string &Picture::patternFill(int index, Rgb foreground) {
   const double cell = picture::tileCell(frame());
   // Everything the definition is made of: the cells, their size, the page's directions, the
   // background and the foreground.
-  std::string made;
+  std::string made(1, 'p');
   appendBytes(made, cells.columns);
   appendBytes(made, cells.rows);
   appendBytes(made, cell);
@@ -148,26 +149,50 @@ const std::string &Picture::hatchFill(int index, Rgb foreground) {
   const PaintKey key = paintKey('h', index, foreground);
   if (auto known = paintUrls_.find(key); known != paintUrls_.end()) return known->second;
   const picture::HatchLook look = picture::hatchLook(index);
-  const double spacing = picture::hatchSpacing(frame(), look.spacing);
-  std::string content = "pattern patternUnits=\"userSpaceOnUse\"";
-  appendAttribute(content, "width", spacing);
-  appendAttribute(content, "height", spacing);
-  std::string transform = patternTransform();
-  if (look.angle != 0) {
-    if (!transform.empty()) transform += ' ';
-    transform += "rotate(" + number(-look.angle) + ')';  // the page's y runs downward
-  }
-  if (!transform.empty()) appendAttribute(content, "patternTransform", transform);
-  content += '>';
-  appendPatternBackground(content, spacing, spacing);
-  std::string d = "M0 " + number(spacing / 2) + 'H' + number(spacing);
-  if (look.crossed) d += 'M' + number(spacing / 2) + " 0V" + number(spacing);
-  content += "<path";
-  appendAttribute(content, "d", d);
-  appendAttribute(content, "stroke", foreground);
-  appendAttribute(content, "stroke-width", hairline());
-  content += "/></pattern>";
-  return rememberPaint(key, define("h", '<' + content));
+  const double spacing = picture::hatchSpacing(frame(), look.spacing), stroke = hairline();
+  // Everything the definition is made of: the look, its spacing and stroke, the page's
+  // directions, the background and the foreground.
+  std::string made(1, 'h');
+  appendBytes(made, look.angle);
+  appendBytes(made, look.crossed);
+  appendBytes(made, spacing);
+  appendBytes(made, stroke);
+  appendBytes(made, std::get<3>(key));
+  appendBytes(made, std::get<2>(key));
+  appendBytes(made, frame().xSign());
+  appendBytes(made, frame().ySign());
+  std::string definition = sharedDefinition(std::move(made), [&] {
+    std::string content = "<pattern patternUnits=\"userSpaceOnUse\"";
+    appendAttribute(content, "width", spacing);
+    appendAttribute(content, "height", spacing);
+    std::string transform = patternTransform();
+    if (look.angle != 0) {
+      if (!transform.empty()) transform += ' ';
+      transform += "rotate(";
+      appendNumber(transform, -look.angle);  // the page's y runs downward
+      transform += ')';
+    }
+    if (!transform.empty()) appendAttribute(content, "patternTransform", transform);
+    content += '>';
+    appendPatternBackground(content, spacing, spacing);
+    std::string d = "M0 ";
+    appendNumber(d, spacing / 2);
+    d += 'H';
+    appendNumber(d, spacing);
+    if (look.crossed) {
+      d += 'M';
+      appendNumber(d, spacing / 2);
+      d += " 0V";
+      appendNumber(d, spacing);
+    }
+    content += "<path";
+    appendAttribute(content, "d", d);
+    appendAttribute(content, "stroke", foreground);
+    appendAttribute(content, "stroke-width", stroke);
+    content += "/></pattern>";
+    return content;
+  });
+  return rememberPaint(key, define("h", std::move(definition)));
 }
 
 void Picture::appendFillPaint(std::string &out) {

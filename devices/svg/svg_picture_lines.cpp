@@ -23,23 +23,42 @@ const char *capName(Cap cap) {
   return "butt";
 }
 
-// Marker outlines as path data.
+// Marker outlines as path data, each command written into a buffer and appended at once.
 struct MarkerPath {
   std::string &d;
   void point(char command, double x, double y) {
-    d += command;
-    appendNumber(d, x);
-    d += ' ';
-    appendNumber(d, y);
+    char buffer[2 * kMaxNumberChars + 2];
+    char *at = buffer;
+    *at++ = command;
+    at = writeNumber(at, x);
+    *at++ = ' ';
+    at = writeNumber(at, y);
+    d.append(buffer, static_cast<size_t>(at - buffer));
   }
   void moveTo(double x, double y) { point('M', x, y); }
   void lineTo(double x, double y) { point('L', x, y); }
   void close() { d += 'z'; }
   void circle(double x, double y, double r) {
     moveTo(x - r, y);
-    const std::string radius = number(r);
-    d += 'a' + radius + ' ' + radius + " 0 1 0 " + number(2 * r) + " 0";
-    d += 'a' + radius + ' ' + radius + " 0 1 0 " + number(-2 * r) + " 0z";
+    // "a r r 0 1 0 2r 0a r r 0 1 0 -2r 0z": two half turns.
+    char radius[kMaxNumberChars];
+    const std::string_view radiusText(radius, static_cast<size_t>(writeNumber(radius, r) - radius));
+    auto halfTurn = [&](double across) {
+      char buffer[3 * kMaxNumberChars + 16];
+      char *at = buffer;
+      *at++ = 'a';
+      at = std::copy(radiusText.begin(), radiusText.end(), at);
+      *at++ = ' ';
+      at = std::copy(radiusText.begin(), radiusText.end(), at);
+      at = std::copy_n(" 0 1 0 ", 7, at);
+      at = writeNumber(at, across);
+      *at++ = ' ';
+      *at++ = '0';
+      d.append(buffer, static_cast<size_t>(at - buffer));
+    };
+    halfTurn(2 * r);
+    halfTurn(-2 * r);
+    d += 'z';
   }
 };
 

@@ -29,6 +29,15 @@ Picture::FontMarkup Picture::makeFontMarkup(std::string_view fontName) {
 }
 
 const Picture::FontMarkup &Picture::fontMarkupOf(std::string_view fontName) {
+  // Texts in a row mostly keep their font.
+  if (lastFontMarkup_ != nullptr && fontName == lastFontName_) return *lastFontMarkup_;
+  const FontMarkup &markup = findFontMarkup(fontName);
+  lastFontName_.assign(fontName);
+  lastFontMarkup_ = &markup;
+  return markup;
+}
+
+const Picture::FontMarkup &Picture::findFontMarkup(std::string_view fontName) {
   // A font's markup follows from its name alone, and a batch of pictures uses the same few
   // fonts: the first names met are kept for every picture the process draws and never
   // dropped, so that a reference to one stays valid while the library is loaded. Names
@@ -70,10 +79,12 @@ void Picture::drawText(Point position, std::string_view chars, double fitWidth) 
   }
   auto appendMatrix = [&](std::string &out, Vec at) {
     out += matrixHead_;
-    appendNumber(out, at.x);
-    out += ' ';
-    appendNumber(out, at.y);
-    out += ')';
+    char buffer[2 * kMaxNumberChars + 2];
+    char *end = writeNumber(buffer, at.x);
+    *end++ = ' ';
+    end = writeNumber(end, at.y);
+    *end++ = ')';
+    out.append(buffer, static_cast<size_t>(end - buffer));
   };
   const FontMarkup &fontMarkup = fontMarkupOf(picture::fontNameOf(state_));
   const picture::FontLook &font = fontMarkup.look;

@@ -65,7 +65,7 @@ TEST(OperationList, TheDriverTableFillsTheListedSlotsAndNoOther) {
   void **table = img::devices::operationTable();
   for (int slot = 0; slot < DRV_TABLE_SIZE; ++slot)
     EXPECT_EQ(table[slot] != nullptr, listed.contains(slot))
-        << "slot " << slot << (listed.contains(slot) ? " " + std::string(listed[slot]) : "");
+        << "slot " << slot << (listed.contains(slot) ? " " : "") << (listed.contains(slot) ? listed[slot] : "");
 }
 
 }  // namespace

@@ -12,7 +12,12 @@ TestDriver &driverOf(void *context) { return *static_cast<TestDriver *>(context)
 std::string quoted(const char *text) { return text == nullptr ? "null" : '"' + std::string(text) + '"'; }
 
 std::string point(const DrvPoint &p) {
-  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  std::string text = "(";
+  text += std::to_string(p.x);
+  text += ',';
+  text += std::to_string(p.y);
+  text += ')';
+  return text;
 }
 
 int32_t beginPicture(void *c, const char *name) {
@@ -29,7 +34,10 @@ int32_t endPicture(void *c) {
 }
 int32_t fontList(void *c, int32_t count, const char *const *names) {
   std::string arguments = std::to_string(count);
-  for (int32_t i = 0; i < count; ++i) arguments += " " + quoted(names[i]);
+  for (int32_t i = 0; i < count; ++i) {
+    arguments += ' ';
+    arguments += quoted(names[i]);
+  }
   driverOf(c).record("fontList", arguments);
   return 0;
 }
@@ -47,9 +55,14 @@ int32_t backgroundColor(void *c, const drvrgb *color) {
 }
 int32_t colorTable(void *c, int32_t first, int32_t count, const drvrgb *colors) {
   std::string arguments = std::to_string(first) + " " + std::to_string(count);
-  for (int32_t i = 0; i < count; ++i)
-    arguments += " " + std::to_string(colors[i].red) + "," + std::to_string(colors[i].green) +
-                 "," + std::to_string(colors[i].blue);
+  for (int32_t i = 0; i < count; ++i) {
+    arguments += ' ';
+    arguments += std::to_string(colors[i].red);
+    arguments += ',';
+    arguments += std::to_string(colors[i].green);
+    arguments += ',';
+    arguments += std::to_string(colors[i].blue);
+  }
   driverOf(c).record("colorTable", arguments);
   return 0;
 }

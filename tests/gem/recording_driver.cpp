@@ -38,10 +38,20 @@ Recorder &recorder() {
 
 std::string num(int64_t v) { return std::to_string(v); }
 std::string s16(int32_t v) { return std::to_string(static_cast<int16_t>(v)); }
-std::string pt(const DrvPoint *p) { return "(" + std::to_string(p->x) + "," + std::to_string(p->y) + ")"; }
+std::string pt(const DrvPoint *p) {
+  std::string s = "(";
+  s += std::to_string(p->x);
+  s += ',';
+  s += std::to_string(p->y);
+  s += ')';
+  return s;
+}
 std::string pts(const DrvPoint *p, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? " " : "") + pt(p + i);
+  for (int i = 0; i < n; ++i) {
+    if (i != 0) s += ' ';
+    s += pt(p + i);
+  }
   return s;
 }
 std::string rec(const DrvColorRecord *r) { return std::to_string(r->value); }
@@ -89,7 +99,11 @@ void line(const char *name, const std::string &arguments = "") {
 template <typename... T>
 std::string join(const T &...parts) {
   std::string s;
-  ((s += (s.empty() || std::string(parts).empty() ? "" : " ") + std::string(parts)), ...);
+  auto add = [&s](const std::string &part) {
+    if (!s.empty() && !part.empty()) s += ' ';
+    s += part;
+  };
+  (add(std::string(parts)), ...);
   return s;
 }
 
@@ -110,7 +124,10 @@ void fillTable(Recorder &r) {
   OP(DRV_EXTRA_ATTRIBUTE_2, [](V, int32_t v) { return line("extraAttribute2", num(v)), 0; });
   OP(DRV_FONT_LIST, [](V, int32_t n, const char *const *names) {
     std::string s = num(n);
-    for (int i = 0; i < n; ++i) s += " " + text(names[i]);
+    for (int i = 0; i < n; ++i) {
+      s += ' ';
+      s += text(names[i]);
+    }
     return line("fontList", s), 0;
   });
   OP(DRV_SCALING_MODE, [](V, int32_t m, double f) { return line("scalingMode", join(num(m), real(f))), 0; });
@@ -119,7 +136,10 @@ void fillTable(Recorder &r) {
   OP(DRV_BACKGROUND_COLOR, [](V, const drvrgb *c) { return line("backgroundColor", rgb(c)), 0; });
   OP(DRV_COLOR_TABLE, [](V, int32_t first, int32_t n, const drvrgb *c) {
     std::string s = join(num(first), num(n));
-    for (int i = 0; i < n; ++i) s += " " + rgb(c + i);
+    for (int i = 0; i < n; ++i) {
+      s += ' ';
+      s += rgb(c + i);
+    }
     return line("colorTable", s), 0;
   });
   OP(DRV_HOST_TEXTS, [](V, const char *a, const char *b, const char *c) {

@@ -20,7 +20,9 @@ bool has(const ImportRun &run, const std::string &line) {
 TEST(StartUp, EmptyPictureRunsTheWholeSequence) {
   const ImportRun run = runImport(GemFile().end().bytes());
   EXPECT_EQ(run.result, 0);
-  const std::string out = "\"" + harnessFolder() + "/out.trace\"";
+  std::string out = "\"";
+  out += harnessFolder();
+  out += "/out.trace\"";
   EXPECT_THAT(run.lines,
               ElementsAre("hostTexts \"\" \"\" \"\"", "openWorkstation \"trace\" " + out + " 0 0 1", "inquireError 1",
                           "activateWorkstation \"trace\"", "inquireError 1", "vdcType 0", "integerPrecision 16",

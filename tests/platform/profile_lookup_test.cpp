@@ -213,7 +213,7 @@ TEST(ProfileLocation, GetProfileDirectoryNamesTheProfileAfterTheModule) {
     EXPECT_STREQ(given, "libfilter.ini");
   }
   // An INIDIR too long for the name buffer is passed over; the name alone is tried.
-  ScopedEnv env("INIDIR", "/" + std::string(150, 'd'));
+  ScopedEnv env("INIDIR", std::string(150, 'd').insert(0, 1, '/'));
   char profile[IMG_PROFILE_PATH_SIZE] = "libfilter.ini";
   EXPECT_EQ(GetProfileDirectory(profile, nullptr), 0);
   EXPECT_STREQ(profile, "libfilter.ini");

@@ -17,6 +17,14 @@
 namespace img::test {
 namespace {
 
+// A letter followed by a number: a stream's name.
+std::string numberedName(char letter, size_t number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
+
 namespace fs = std::filesystem;
 
 const char *kPython = "/usr/bin/python3";
@@ -151,10 +159,10 @@ TEST_F(Interop, AWideStorageAndOnlyEmptyStreams) {
 TEST_F(Interop, ManySmallStreamsAndStreamsAround4096Bytes) {
   std::vector<Node> small;
   for (int i = 0; i < 150; ++i)
-    small.push_back(stream("s" + std::to_string(i), pattern(static_cast<size_t>(i) * 13 % 700, static_cast<unsigned>(i))));
+    small.push_back(stream(numberedName('s', static_cast<size_t>(i)), pattern(static_cast<size_t>(i) * 13 % 700, static_cast<unsigned>(i))));
   std::vector<Node> edge;
   for (const size_t size : {4031, 4032, 4095, 4096, 4097, 4607, 4608, 4609, 8192})
-    edge.push_back(stream("e" + std::to_string(size), pattern(size, static_cast<unsigned>(size))));
+    edge.push_back(stream(numberedName('e', size), pattern(size, static_cast<unsigned>(size))));
   writeAndCheck({storage("Small", small), storage("Edge", edge), stream("Tail", pattern(10))}, 200);
 }
 
@@ -182,7 +190,7 @@ TEST(InteropFromGsf, GsfCreateoleReadsBackIdentically) {
   TempDir dir;
   const fs::path tree = dir.path() / "tree";
   std::vector<Node> many;
-  for (int i = 0; i < 300; ++i) many.push_back(stream("n" + std::to_string(1000 + i), pattern(static_cast<size_t>(i), static_cast<unsigned>(i))));
+  for (int i = 0; i < 300; ++i) many.push_back(stream(numberedName('n', static_cast<size_t>(1000 + i)), pattern(static_cast<size_t>(i), static_cast<unsigned>(i))));
   const std::vector<Node> children = {stream("alpha", pattern(100, 1)), stream("big", pattern(300000, 2)),
                                       storage("sub", {stream("inner", pattern(4096, 3)), storage("deep", {stream("z", "zz")})}),
                                       storage("many", many)};
@@ -210,7 +218,7 @@ TEST(InteropFromGsf, GsfCreateoleReadsBackIdentically) {
   void *m = tavOpenStorage(c.root(), "many");
   ASSERT_NE(m, nullptr);
   for (int i = 0; i < 300; ++i)
-    ASSERT_EQ(readStream(m, ("n" + std::to_string(1000 + i)).c_str()), pattern(static_cast<size_t>(i), static_cast<unsigned>(i))) << i;
+    ASSERT_EQ(readStream(m, numberedName('n', static_cast<size_t>(1000 + i)).c_str()), pattern(static_cast<size_t>(i), static_cast<unsigned>(i))) << i;
   tavCloseStorage(m);
 }
 

@@ -15,6 +15,14 @@
 namespace img::test {
 namespace {
 
+// A letter followed by a number: a stream's name.
+std::string numberedName(char letter, size_t number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
+
 std::string save(const TempDir &dir, const std::string &bytes, const std::string &name = "in.cfb") {
   writeFile(dir.file(name), bytes);
   return dir.file(name);
@@ -196,12 +204,12 @@ TEST(Search, EmptyEntriesNeverMatchAndSharedNamesOpenTheFirstInPreOrder) {
 TEST(Search, EveryChildOfAWideChainIsFound) {
   CfbBuilder b;
   std::vector<uint32_t> children;
-  for (int i = 0; i < 3000; ++i) children.push_back(b.addStream("N" + std::to_string(i), std::to_string(i)));
+  for (int i = 0; i < 3000; ++i) children.push_back(b.addStream(numberedName('N', static_cast<size_t>(i)), std::to_string(i)));
   b.chainChildren(0, children);
   TempDir dir;
   OpenedContainer c(save(dir, b.build()));
   ASSERT_NE(c.root(), nullptr);
-  for (int i = 2999; i >= 0; --i) ASSERT_EQ(readStream(c.root(), ("n" + std::to_string(i)).c_str()), std::to_string(i));
+  for (int i = 2999; i >= 0; --i) ASSERT_EQ(readStream(c.root(), numberedName('n', static_cast<size_t>(i)).c_str()), std::to_string(i));
   EXPECT_EQ(readStream(c.root(), "N3000"), "<missing>");
 }
 

@@ -13,6 +13,14 @@
 namespace img::test {
 namespace {
 
+// A letter followed by a number: a stream's name.
+std::string numberedName(char letter, size_t number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
+
 const std::string kSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 const std::string kRootClassId("\x70\xAE\x7B\xEA\x3B\xFB\xCD\x11\xA9\x03\x00\xAA\x00\x51\x0E\xA3", 16);
 const std::string kStorageClassId("\x01\x08\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
@@ -276,7 +284,7 @@ TEST(WriteLayout, CallSizesLeaveTheSameBytes) {
     return writeContainer(dir, [&](void *, void *root) {
       for (int i = 0; i < 40; ++i) {
         const std::string data = streamData(i);
-        void *stream = tavCreateStream(root, ("s" + std::to_string(i)).c_str());
+        void *stream = tavCreateStream(root, numberedName('s', static_cast<size_t>(i)).c_str());
         ASSERT_NE(stream, nullptr);
         for (size_t done = 0; done < data.size(); done += call) {
           const auto n = static_cast<int32_t>(std::min(call, data.size() - done));
@@ -296,7 +304,7 @@ TEST(WriteLayout, CallSizesLeaveTheSameBytes) {
   for (const int32_t call : {1, 64, 4096, 65536, 70000}) {
     SCOPED_TRACE(call);
     for (int i = 0; i < 40; ++i) {
-      void *stream = tavOpenStream(in.root(), ("s" + std::to_string(i)).c_str());
+      void *stream = tavOpenStream(in.root(), numberedName('s', static_cast<size_t>(i)).c_str());
       ASSERT_NE(stream, nullptr);
       std::string got, buffer(static_cast<size_t>(call), '\0');
       for (int32_t n; (n = tavRead(stream, buffer.data(), call)) > 0;) got.append(buffer, 0, static_cast<size_t>(n));

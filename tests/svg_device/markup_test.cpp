@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "devices/svg/svg_markup.h"
 
@@ -22,6 +26,57 @@ TEST(SvgMarkup, WritesNumbersInTheirShortestFixedForm) {
       {std::numeric_limits<double>::quiet_NaN(), "0"}, {std::numeric_limits<double>::infinity(), "0"},
   };
   for (const Case &c : cases) EXPECT_EQ(number(c.value), c.text) << c.value;
+}
+
+// What a number's text means: the value rounded half away from zero to `decimals` places,
+// in fixed notation without trailing zeros, never "-0", and "0" for what cannot be written.
+std::string plainNumber(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  const double scale = std::pow(10.0, decimals);
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return "0";
+  std::string text(buffer, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+std::string numberWith(double value, int decimals) {
+  std::string out = "x";  // appended to what is there
+  appendNumber(out, value, decimals);
+  return out.substr(1);
+}
+
+TEST(SvgMarkup, WritesEveryNumberAsItsRoundedFixedForm) {
+  // Ties, their neighbours, the ends of the exact integer range, signs and non-finite values.
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 2.5, -2.5, 0.005, 0.015, -0.015, 0.125, 1.0005,
+                                0.49999999999999994, 0x1p52, -0x1p52, 0x1p52 - 0.5, 0x1p52 / 1e6,
+                                0x1p53, 1e15, -1e20, 1e70, std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::infinity()};
+  for (size_t i = 0, n = values.size(); i < n; ++i)
+    for (double toward : {1e308, -1e308}) values.push_back(std::nextafter(values[i], toward));
+  for (int k = -3000; k <= 3000; ++k)
+    for (double v : {(k + 0.5) / 100, (k + 0.5) / 1e6, k / 3.0, k * 1.1, k / 16.0, k * 1e11 + 0.5})
+      values.push_back(v);
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-12, 40);
+  for (int i = 0; i < 20000; ++i) values.push_back(unit(random) * std::pow(10.0, exponent(random)));
+  for (double value : values)
+    for (int decimals = 0; decimals <= 6; ++decimals)
+      ASSERT_EQ(numberWith(value, decimals), plainNumber(value, decimals)) << value << " to " << decimals;
+  // Decimals outside 0 to 6 are taken as the nearest end.
+  EXPECT_EQ(numberWith(1.23456789, 9), "1.234568");
+  EXPECT_EQ(numberWith(-1.5, -2), "-2");
+  EXPECT_EQ(numberWith(-0.0000004, 6), "0");
+  EXPECT_EQ(numberWith(-0.0000005, 6), "-0.000001");
 }
 
 TEST(SvgMarkup, WritesColoursAsLowerCaseHex) {

@@ -250,6 +250,48 @@ TEST(SvgPicture, TurnsPatternsAndHatchesUprightOnTheirPage) {
       << doc;
 }
 
+TEST(SvgPicture, KeepsHatchesForLaterPicturesOnlyWhereNothingTheyShowDiffers) {
+  // Hatch definitions are kept for the process's pictures: a later picture whose hatch
+  // differs in any one thing still gets its own.
+  struct Case {
+    int hatch, color, auxiliary;
+    bool transparent;
+    int16_t extent;  // the picture's size: the spacing and the stroke follow it
+    bool upright;    // its y runs up the page
+    const char *shows;
+  };
+  const Case cases[] = {
+      {5, 1, 0, false, 512, false, "<path d=\"M0 4H8M4 0V8\" stroke=\"#000000\" stroke-width=\"0.64\"/>"},
+      {5, 2, 0, false, 512, false, "stroke=\"#ff0000\""},
+      {5, 1, 6, false, 512, false, "<rect width=\"8\" height=\"8\" fill=\"#ffff00\"/>"},
+      {5, 1, 0, true, 512, false, "<pattern id=\"h1\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\"><path"},
+      {5, 1, 0, false, 1024, false, "width=\"16\" height=\"16\""},
+      {5, 1, 0, false, 512, true, "patternTransform=\"scale(1 -1)\""},
+      {3, 1, 0, false, 512, false, "patternTransform=\"rotate(-45)\""},
+  };
+  auto draw = [](const Case &c) {
+    TestPicture p = c.upright ? pictureOf({0, 0}, {c.extent, c.extent}) : pictureOf({0, c.extent}, {c.extent, 0});
+    devices::PictureState &a = p.state();
+    a.fill.interiorStyle = DRV_INTERIOR_HATCH;
+    a.fill.hatch = c.hatch;
+    a.fill.color = c.color;
+    a.fill.auxiliaryColor = c.auxiliary;
+    a.fill.transparent = c.transparent;
+    p.rectangle({0, 0}, {100, 100});
+    const std::string doc = p.document();
+    return doc.substr(doc.find("<pattern"), doc.find("</pattern>") - doc.find("<pattern"));
+  };
+  const std::string first = draw(cases[0]);
+  for (const Case &c : cases) {
+    const std::string definition = draw(c);
+    EXPECT_TRUE(has(definition, c.shows)) << definition;
+    if (&c != &cases[0]) {
+      EXPECT_NE(definition, first);
+    }
+  }
+  EXPECT_EQ(draw(cases[0]), first);
+}
+
 TEST(SvgPicture, DrawsLinesWithTheirTypeWidthAndEnds) {
   TestPicture p = pictureOf({0, 0}, {800, 800});
   devices::PictureState &a = p.state();
