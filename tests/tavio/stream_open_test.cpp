@@ -119,13 +119,15 @@ template <typename Body>
 std::string runWithPipes(const std::string &input, Body body) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return "pipe failed";
+  // Whatever this process still holds for its standard output goes out now, not later into
+  // the child's pipe, where it would be taken for what the child wrote.
+  std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     close(in[1]);
     close(out[0]);
-    std::fflush(stdout);
     _exit(body());
   }
   close(in[0]);
