@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "im_gem2/tavio.h"
@@ -23,30 +24,40 @@ namespace {
 
 constexpr size_t kFileSize = 64u << 20;
 
-const std::string &benchFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/tavio-bench-XXXXXX";
-    const int fd = mkstemp(name);
+void writeAll(int fd, const void *bytes, size_t size) {
+  if (write(fd, bytes, size) != static_cast<ssize_t>(size)) std::abort();
+}
+
+// A temporary file from mkstemp's template, its bytes written by `fill(fd)`, on disk before
+// any timing (write-back of the fresh pages, running meanwhile, some of it on the measuring
+// core, would slow whichever benchmark comes first), and removed when the program ends.
+struct TemporaryFile {
+  std::string path;
+
+  template <class Fill>
+  TemporaryFile(std::string name, Fill fill) : path(std::move(name)) {
+    const int fd = mkstemp(path.data());
     if (fd < 0) std::abort();
-    std::vector<unsigned char> chunk(1 << 20);
-    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
-    for (size_t done = 0; done < kFileSize; done += chunk.size())
-      if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
-    // On disk before any timing: write-back of the fresh pages, running meanwhile (some of it
-    // on the measuring core), would slow whichever benchmark comes first.
+    fill(fd);
     if (fsync(fd) != 0) std::abort();
     close(fd);
-    std::atexit([] { unlink(benchFile().c_str()); });
-    return std::string(name);
-  }();
-  return path;
+  }
+  ~TemporaryFile() { unlink(path.c_str()); }
+  TemporaryFile(const TemporaryFile &) = delete;
+  TemporaryFile &operator=(const TemporaryFile &) = delete;
+};
+
+const std::string &benchFile() {
+  static const TemporaryFile file("/tmp/tavio-bench-XXXXXX", [](int fd) {
+    std::vector<unsigned char> chunk(1 << 20);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
+    for (size_t done = 0; done < kFileSize; done += chunk.size()) writeAll(fd, chunk.data(), chunk.size());
+  });
+  return file.path;
 }
 
 const std::string &textFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/tavio-bench-text-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
+  static const TemporaryFile file("/tmp/tavio-bench-text-XXXXXX", [](int fd) {
     std::string text;
     uint32_t seed = 12345;
     while (text.size() < kFileSize) {
@@ -55,15 +66,9 @@ const std::string &textFile() {
       for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + (i + seed) % 26));
       text.push_back('\n');
     }
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    // On disk before any timing: write-back of the fresh pages, running meanwhile (some of it
-    // on the measuring core), would slow whichever benchmark comes first.
-    if (fsync(fd) != 0) std::abort();
-    close(fd);
-    std::atexit([] { unlink(textFile().c_str()); });
-    return std::string(name);
-  }();
-  return path;
+    writeAll(fd, text.data(), text.size());
+  });
+  return file.path;
 }
 
 void *openStream(const std::string &path = benchFile()) {
