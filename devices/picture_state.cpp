@@ -1,5 +1,6 @@
 #include "devices/picture_state.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace img::devices {
@@ -59,13 +60,11 @@ void PictureRules::vdcExtent(const DrvPoint rect[2]) { setPair(s_.extent, rect);
 void PictureRules::deviceViewport(const DrvPoint rect[2]) { setPair(s_.viewport, rect); }
 void PictureRules::backgroundColor(const drvrgb *color) { s_.background = rgbOf(*color); }
 
-// Only the entries that land inside the table are kept; the loop ends at its end.
+// Only the entries that land inside the table are kept: the loop runs over those alone.
 void PictureRules::colorTable(int32_t first, int32_t count, const drvrgb *colors) {
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t index = int64_t{first} + i;
-    if (index >= PictureState::kColorCount) break;
-    if (index >= 0) s_.colors[static_cast<size_t>(index)] = rgbOf(colors[i]);
-  }
+  const int64_t begin = std::max<int64_t>(0, -int64_t{first});
+  const int64_t end = std::min<int64_t>(count, PictureState::kColorCount - int64_t{first});
+  for (int64_t i = begin; i < end; ++i) s_.colors[static_cast<size_t>(int64_t{first} + i)] = rgbOf(colors[i]);
 }
 
 // ---- Attributes ---------------------------------------------------------------------------

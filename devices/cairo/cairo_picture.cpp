@@ -72,7 +72,7 @@ Picture::Picture(const devices::PictureState &state, Format format, PageSettings
 
 Picture::~Picture() {
   patternsChanged();
-  for (auto &entry : fonts_) cairo_font_face_destroy(entry.second);
+  forgetFonts();
   if (cr_ != nullptr) cairo_destroy(cr_);
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
@@ -143,6 +143,11 @@ void Picture::begin() {
 void Picture::patternsChanged() {
   for (auto &entry : tiles_) cairo_pattern_destroy(entry.second);
   tiles_.clear();
+}
+
+void Picture::forgetFonts() {
+  for (auto &entry : fonts_) cairo_font_face_destroy(entry.second);
+  fonts_.clear();
 }
 
 void Picture::setColor(int32_t index) {
@@ -238,6 +243,7 @@ cairo_pattern_t *Picture::tile(AreaPaint paint) {
   const TileKey key{paint == AreaPaint::Pattern ? 'p' : 'h', index, packed(foreground), frame.span(),
                     frame.xSign(), frame.ySign()};
   if (auto known = tiles_.find(key); known != tiles_.end()) return known->second;
+  if (tiles_.size() >= kMaxRemembered) patternsChanged();
 
   double width, height;
   picture::HatchLook hatch{};

@@ -120,8 +120,13 @@ class Picture {
   picture::DrawnExtent drawn_;
   // Tiles already made: by kind, index, colour and the frame's span and directions.
   using TileKey = std::tuple<char, int32_t, uint32_t, double, int, int>;
+  // Tiles and font faces made so far, each handed to cairo, which keeps its own reference, as
+  // soon as it is made or found. Dropped whole when they reach kMaxRemembered, so that a
+  // picture of ever new patterns, colours or font names holds a bounded number.
+  static constexpr size_t kMaxRemembered = 256;
   std::map<TileKey, cairo_pattern_t *> tiles_;
   std::map<std::tuple<std::string, int, bool>, cairo_font_face_t *> fonts_;
+  void forgetFonts();
 };
 
 }  // namespace img::cairo

@@ -45,6 +45,7 @@ cairo_font_face_t *Picture::fontFace(const picture::FontLook &font) {
   families += font.ownFace;
   const auto key = std::make_tuple(families + ',' + std::string(font.generic), font.weight, font.italic);
   if (auto known = fonts_.find(key); known != fonts_.end()) return known->second;
+  if (fonts_.size() >= kMaxRemembered) forgetFonts();
   // The families in order, the generic one last, as a font-family list asks for them.
   FcPattern *pattern = FcPatternCreate();
   for (std::string_view family : font.families)
