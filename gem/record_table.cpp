@@ -74,10 +74,13 @@ constexpr int32_t indexOf(const std::array<Row, N> &rows, int32_t number) {
 const uint8_t *params(const Run &r) { return r.recordBuffer; }
 uint8_t firstByte(const Run &r) { return r.recordBuffer[0]; }
 
+// Passes over n bytes of the record, the data's end as the run measured it.
+bool skipData(const Run &r, int32_t n) { return skipStream(r.state->stream, n, r.dataEnd); }
+
 // Skips n bytes; a skip outside the data, or one that would move back, fails with 1.
 Outcome skip(Run &r, int32_t n) {
   if (n < 0) return endWith(IMG_RESULT_SKIP_FAILED);
-  return gem_skipdata(r.state->stream, n) == 0 ? kGoOn : endWith(IMG_RESULT_SKIP_FAILED);
+  return skipData(r, n) ? kGoOn : endWith(IMG_RESULT_SKIP_FAILED);
 }
 
 Outcome nothing(Run &) { return kGoOn; }
@@ -223,7 +226,7 @@ constexpr Row kKnown[] = {
      [](Run &r) {
        set_edge_vision(r.state, firstByte(r));
        // The further integers are passed over, not stored.
-       if (r.head.integerCount >= 2) gem_skipdata(r.state->stream, 2 * (int32_t{r.head.integerCount} - 1));
+       if (r.head.integerCount >= 2) skipData(r, 2 * (int32_t{r.head.integerCount} - 1));
        return kGoOn;
      }},
     {106, "text effects", 2,
@@ -237,7 +240,7 @@ constexpr Row kKnown[] = {
     {112, "user-defined fill pattern",  // passed over whole: the stream moves by the record's data length
      0,
      [](Run &r) {
-       if (gem_skipdata(r.state->stream, recordDataLength(r.head)) == 0) return kGoOn;
+       if (skipData(r, recordDataLength(r.head))) return kGoOn;
        IMG_TAVGEN_ERROR(r.state->instance, IMG_RESULT_READ_FAILED);
        return endWith(IMG_RESULT_READ_FAILED);
      }},

@@ -57,11 +57,11 @@ bool streamFailed(void *stream) { return tavio::failed(stream); }
 
 bool moveStreamTo(void *stream, int64_t target) { return moveTo(stream, target, limits(stream)); }
 
-bool skipStream(void *stream, int32_t count) {
+bool skipStream(void *stream, int32_t count, int32_t dataEnd) {
   if (count == 0) return true;
   Limits l = limits(stream);
   const int32_t position = streamPosition(stream);
-  if (position >= 0 && l.dataEnd < 0) l.dataEnd = measuredEnd(stream, position);
+  if (position >= 0 && l.dataEnd < 0) l.dataEnd = dataEnd >= 0 ? dataEnd : measuredEnd(stream, position);
   // A stream that cannot tell where it stands or ends moves as it likes: only its own
   // answer tells.
   if (l.dataEnd < 0 || position < 0) return tavSeek(stream, count, TAV_SEEK_CURRENT) != -1;

@@ -23,7 +23,8 @@ int32_t measuredDataEnd(void *stream);
 // Moves the stream by count bytes from where it stands, by the same rules. The end of a
 // stream that does not know it (a host stream, which may let a move pass its end) is
 // measured, so that a move outside the data fails for every kind of stream; only a stream
-// that cannot tell its end answers for itself. True on success.
-bool skipStream(void *stream, int32_t count);
+// that cannot tell its end answers for itself. A `dataEnd` of 0 or more is that end, already
+// measured (the record loop measures it once per run). True on success.
+bool skipStream(void *stream, int32_t count, int32_t dataEnd = -1);
 
 }  // namespace img::gem
