@@ -27,11 +27,9 @@ class PercentWindow {
   int32_t percent_ = 0;
 };
 
-// Get_Percent_Tavio with the stream's position already known, then chk_esc: the same host
-// callbacks and driver operations with the same arguments, in the same order. Returns what
-// chk_esc returns.
-int checkAfterRecord(FilterInstance *instance, int64_t position);
-// The same, the percentage taken from the run's window.
+// Get_Percent_Tavio with the stream's position already known, the percentage taken from the
+// run's window, then chk_esc: the same host callbacks and driver operations with the same
+// arguments, in the same order. Returns what chk_esc returns.
 int checkAfterRecord(FilterInstance *instance, int64_t position, PercentWindow &window);
 
 }  // namespace img::driver

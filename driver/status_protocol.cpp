@@ -74,11 +74,6 @@ int pendingErrorCode(FilterInstance *instance) {
 }
 
 // Get_Percent_Tavio with the position known, then chk_esc, in one function.
-int checkAfterRecord(FilterInstance *instance, int64_t position) {
-  if (instance != nullptr) notePercentDone(instance, position);
-  return checkEscape(instance);
-}
-
 int checkAfterRecord(FilterInstance *instance, int64_t position, PercentWindow &window) {
   if (instance != nullptr) instance->percentDone = window.percentAt(position, instance->inputSize);
   return checkEscape(instance);

@@ -106,7 +106,7 @@ void walkTree(void *recordHandle, const ContainerHeader *header, const uint32_t 
 // first in the walk's order, the one a walk per lookup would find.
 struct ChildIndex {
   struct Child {
-    uint32_t index, startSector, streamSize, child;
+    uint32_t startSector, streamSize, child;
   };
   std::unordered_map<std::string, Child> byName;
 };
@@ -149,9 +149,9 @@ ChildIndex *childIndexOf(void *recordHandle, void *parent) {
   if (r->fatTable == nullptr || r->header == nullptr || r->childEntry == kNoEntry) return nullptr;
   try {
     auto index = std::make_unique<ChildIndex>();
-    walkTree(recordHandle, headerOf(r), fatOf(r), r->childEntry, [&](uint32_t at, const DirEntry &entry, const char *text) {
+    walkTree(recordHandle, headerOf(r), fatOf(r), r->childEntry, [&](uint32_t, const DirEntry &entry, const char *text) {
       if (entry.entryType != kTypeEmpty)
-        index->byName.try_emplace(foldedName(text), ChildIndex::Child{at, entry.startSector, entry.streamSize, entry.child});
+        index->byName.try_emplace(foldedName(text), ChildIndex::Child{entry.startSector, entry.streamSize, entry.child});
       return true;
     });
     p->streamHolder = index.release();
