@@ -38,7 +38,7 @@ class Directory {
   // zero unit or the name length.
   static std::string name(const DirEntry &e) {
     std::string out;
-    for (uint32_t j = 0; 2 * j + 1 < e.nameLength && j < 31; ++j) {
+    for (uint32_t j = 0; j < 32 && 2 * j < e.nameLength; ++j) {
       if (e.name[2 * j] == 0 && e.name[2 * j + 1] == 0) break;
       out.push_back(static_cast<char>(e.name[2 * j]));
     }
