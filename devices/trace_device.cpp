@@ -153,7 +153,7 @@ void TraceDevice::patternTable(int32_t index, int32_t columns, int32_t rows, int
   TraceLine line = lineFor<DRV_PATTERN_TABLE>();
   line.number(index).number(columns).number(rows).number(zero);
   if (rowBytes != nullptr)
-    for (int32_t i = 0; i < Pattern::byteCount(columns, rows); ++i) line.hexByte(rowBytes[i]);
+    for (int32_t i = 0, bytes = Pattern::byteCount(columns, rows); i < bytes; ++i) line.hexByte(rowBytes[i]);
   emit(line);
 }
 

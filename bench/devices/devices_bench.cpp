@@ -75,7 +75,8 @@ void BM_Import(benchmark::State &state) {
 BENCHMARK(BM_Import)->Args({50, 0})->Args({50, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Peak resident memory of a process that imports the file once into `device`, in kilobytes.
+// Peak resident memory of a process that imports the file once into `device`, in kilobytes;
+// -1 when the import failed.
 long peakKilobytes(const std::string &path, const char *device) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
@@ -94,7 +95,7 @@ long peakKilobytes(const std::string &path, const char *device) {
   if (read(pipeEnds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
   close(pipeEnds[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return peak;
 }
 

@@ -131,7 +131,7 @@ BENCHMARK(BM_BareWalk)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_Import)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // Peak resident memory of a process that imports the file once, in kilobytes: before the
-// import and after it.
+// import and after it; -1 for both when the import failed.
 struct Peak {
   long before = -1, after = -1;
 };
@@ -156,7 +156,7 @@ Peak peakKilobytes(const std::string &path) {
   if (read(pipeEnds[0], &peak, sizeof peak) != sizeof peak) peak = {};
   close(pipeEnds[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   return peak;
 }
 
