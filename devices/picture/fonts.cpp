@@ -3,16 +3,12 @@
 #include <cctype>
 #include <span>
 
+#include "devices/device_name.h"
+
 namespace img::picture {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+using devices::equalsIgnoringCase;
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
   for (size_t i = 0; i + part.size() <= text.size(); ++i)
